@@ -168,6 +168,9 @@ void connectEvents(TkdbDemonClient *client)
 int main(int argc, char **argv)
 {
     platform::Application application(argc, argv);
+    // Its window is never shown, so the first message box to close would otherwise be the
+    // last window closed and end the program before the next one is seen.
+    application.setQuitOnLastWindowClosed(false);
     new ModalWatcher(
         [](QDialog *dialog) {
             if (auto *box = qobject_cast<QMessageBox *>(dialog))

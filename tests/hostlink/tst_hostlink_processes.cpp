@@ -469,6 +469,9 @@ void TestHostlinkProcesses::shortBlockIsReportedNotDispatched()
              (QStringList{"messagebox Integer overflow", "messagebox Integer overflow"}));
     QVERIFY(!client->hasPrefix("params-change"));
     QVERIFY(!client->hasPrefix("message "));
+    // Closing the boxes does not end the program.
+    client->send("pending");
+    QTRY_VERIFY2_WITH_TIMEOUT(client->has("result pending 0"), qPrintable(client->dump()), Timeout);
 }
 
 void TestHostlinkProcesses::twentySimultaneousStarts()
