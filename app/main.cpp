@@ -2,6 +2,7 @@
 #include "hostlink/KdbDemonClient.h"
 #include "mainfrm.h"
 #include "platform/Application.h"
+#include "platform/Termination.h"
 
 #include <memory>
 
@@ -18,13 +19,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     // A second start has handed its command line to the first and ends here.
-    if (form->clidemon && form->clidemon->terminationRequested())
+    if (platform::terminationRequested())
         return 0;
 
     TFrmAbout about;
     form->FrmAbout = &about;
     form->show();
-    const int result = application.exec();
+    // A quit notice that came while the start-up About box was up ended that box; the main
+    // loop must not start after it.
+    const int result = platform::terminationRequested() ? 0 : application.exec();
     // The main window goes first, as it refers to the About box.
     form.reset();
     return result;

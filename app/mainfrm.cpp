@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Exception.h"
 #include "platform/Panel.h"
+#include "platform/PathBytes.h"
 #include "platform/ScrollBar.h"
 #include "suite/UrlLab.h"
 #include "translate/Lexaro2000.h"
@@ -72,8 +73,12 @@ void TForm1::showEvent(QShowEvent *event)
         frame.moveCenter(screen()->availableGeometry().center());
         move(frame.topLeft());
     }
-    // Runs before the window reaches the screen, so the About box it shows comes first.
-    platform::runGuarded([this] { FormShow(this); });
+    // Runs before the window reaches the screen, so the About box it shows comes first. Only
+    // the first show: a restore after minimising is a show too, and must not greet again.
+    if (!m_formShown) {
+        m_formShown = true;
+        platform::runGuarded([this] { FormShow(this); });
+    }
     QWidget::showEvent(event);
 }
 
@@ -83,7 +88,7 @@ void TForm1::FormShow(QObject *)
     const std::string iconName = translate(translator, "AppIconName");
     const std::string workArea = clidemon->GetEnvValue("TorvaneWorkArea");
     if (iconName != "AppIconName") {
-        const QString iconPath = platform::fromCp1252(workArea + iconName);
+        const QString iconPath = platform::pathFromBytes(workArea) + platform::fromCp1252(iconName);
         if (clidemon->UseTorvaneServer()) {
             const std::unique_ptr<QBuffer> stream = clidemon->GetFileStream(iconName);
             if (stream && stream->size() > 0)

@@ -85,4 +85,5 @@ private:
     void loadIcons(const QString &path);
 
     bool m_placed = false;
+    bool m_formShown = false;
 };

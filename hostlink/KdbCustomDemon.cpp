@@ -1,6 +1,5 @@
 #include "KdbCustomDemon.h"
 
-#include "ApplicationTitle.h"
 #include "CommandCodes.h"
 #include "CommandLine.h"
 #include "EMentaro.h"
@@ -8,10 +7,13 @@
 #include "ParamsText.h"
 #include "ServerDiscovery.h"
 #include "platform/Application.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/Cp1252.h"
 #include "platform/ExePath.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBus.h"
+#include "platform/PathBytes.h"
+#include "platform/Termination.h"
 #include "translate/Lexaro2000.h"
 
 #include <QCoreApplication>
@@ -61,7 +63,7 @@ TkdbCustomDemon::~TkdbCustomDemon()
         OwnEntity.LockHandle = 0;
     }
     m_translator.reset();
-    QCoreApplication::quit();
+    platform::requestTermination();
 }
 
 void TkdbCustomDemon::CreateHiddenWindow()
@@ -76,9 +78,9 @@ void TkdbCustomDemon::CreateHiddenWindow()
         m_window = nullptr;
         throw EMentaro("Could not create window handle");
     }
-    const std::string exeName = platform::toCp1252(platform::executablePath());
+    const std::string exeName = platform::pathBytes(platform::executablePath());
     OwnEntity.Handle = m_window->handle();
-    OwnEntity.setTitle(ApplicationTitleOf(exeName));
+    OwnEntity.setTitle(platform::ApplicationTitleOf(exeName));
     OwnEntity.setExeName(exeName);
     m_window->setProcedure(
         [this](const platform::CopyDataMessage &message) { return WndProc(message); });
@@ -114,7 +116,7 @@ std::string TkdbCustomDemon::ParamStr(int index) const
     if (index < 0 || index > ParamCount())
         throw EMentaro("Illegal \"ParamStr\" parameter: " + std::to_string(index));
     if (index == 0)
-        return platform::toCp1252(platform::executablePath());
+        return platform::pathBytes(platform::executablePath());
     return m_params[static_cast<size_t>(index)];
 }
 
@@ -223,7 +225,7 @@ void TkdbCustomDemon::LoadLanguage()
 {
     std::unique_ptr<QIODevice> stream;
     if (m_useTorvaneServer) {
-        const std::string mapped = MapFileName(platform::toCp1252(platform::executablePath()));
+        const std::string mapped = MapFileName(platform::pathBytes(platform::executablePath()));
         stream = GetFileStream(platform::withExtension(mapped, std::string(".itl")));
     } else {
         auto file =
@@ -274,7 +276,5 @@ void TkdbCustomDemon::HandOverParams()
 void TkdbCustomDemon::RequestTermination()
 {
     m_terminationRequested = true;
-    // Also ends the event loop should the entry enter it anyway.
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+    platform::requestTermination();
 }

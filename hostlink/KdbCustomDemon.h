@@ -29,16 +29,16 @@ struct CopyDataMessage;
 //      properties, connect the events;
 //   2. call Loaded() (it registers, loads the language, translates the window and runs the
 //      single-instance check);
-//   3. when terminationRequested() is true, return from main without entering the event loop:
-//      destroying the window destroys the component, which unregisters;
+//   3. when platform::terminationRequested() is true, return from main without entering the
+//      event loop: destroying the window destroys the component, which unregisters;
 //   4. otherwise run the event loop; a quit notice or the window's destruction ends it.
 //
-// Ending: the destructor asks the application to quit (QCoreApplication::quit()). A quit
-// notice never deletes the component inside its window procedure: it is deleted from the
-// event loop (deleteLater), and while a request of this component waits in SendMsg the
-// deletion is scheduled only when the outermost request has returned. A second instance,
-// found by CheckSingleInstance before any event loop runs, sets terminationRequested() (and
-// posts a quit for an entry that enters the loop anyway).
+// Ending: the destructor asks the application to terminate (platform::requestTermination(),
+// which also ends a modal box that is up). A quit notice never deletes the component inside
+// its window procedure: it is deleted from the event loop (deleteLater), and while a request
+// of this component waits in SendMsg the deletion is scheduled only when the outermost
+// request has returned. A second instance, found by CheckSingleInstance before any event loop
+// runs, sets terminationRequested() and asks the application to terminate.
 //
 // Errors raised while an incoming message is handled (a block below 8 bytes, a quit notice
 // without its byte, an exception of an event handler) stop in the window procedure and are

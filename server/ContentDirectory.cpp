@@ -1,8 +1,8 @@
 #include "ContentDirectory.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Exception.h"
 #include "platform/ExePath.h"
+#include "platform/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,7 @@ std::optional<QString> ContentDirectory::resolve(const std::string &name) const
 {
     if (name.empty() || name.find('\0') != std::string::npos)
         return std::nullopt;
-    const QString given = platform::fromCp1252(name);
+    const QString given = platform::pathFromBytes(name);
     const QString full = QDir::isAbsolutePath(given) ? given : m_path + given;
     // The canonical path has every link and ".." resolved, so a prefix test is enough.
     const QString canonical = QFileInfo(full).canonicalFilePath();
@@ -57,5 +57,5 @@ std::optional<QByteArray> ContentDirectory::read(const std::string &name) const
 
 std::string ContentDirectory::map(const std::string &exePath) const
 {
-    return platform::toCp1252(m_path) + platform::fileNamePart(exePath);
+    return platform::pathBytes(m_path) + platform::fileNamePart(exePath);
 }

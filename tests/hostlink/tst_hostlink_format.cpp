@@ -1,11 +1,11 @@
 // The message format, the peer record and the text rules of the host link, in process.
 #include "StdStringCompare.h"
-#include "hostlink/ApplicationTitle.h"
 #include "hostlink/CommandLine.h"
 #include "hostlink/Entity.h"
 #include "hostlink/MentaroMessageStream.h"
 #include "hostlink/MessageStamp.h"
 #include "hostlink/ParamsText.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/Exception.h"
 #include "platform/ExePath.h"
 
@@ -280,7 +280,7 @@ void TestHostlinkFormat::applicationTitle()
 {
     QFETCH(std::string, exeName);
     QFETCH(std::string, title);
-    QCOMPARE(ApplicationTitleOf(exeName), title);
+    QCOMPARE(platform::ApplicationTitleOf(exeName), title);
 }
 
 void TestHostlinkFormat::dayNumber_data()

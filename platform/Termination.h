@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// Asks the program to end through its normal exit path, wherever it stands: the main loop
+// ends, and so does every modal box that is up (the start-up About box, a message box). An
+// entry that has not reached its main loop yet checks terminationRequested() and returns,
+// since the toolkit ignores a quit before that loop runs.
+void requestTermination();
+bool terminationRequested();
+
+// What ends the modal boxes; the widgets part of the application installs it.
+void setModalLoopCloser(std::function<void()> closer);
+
+} // namespace platform
