@@ -188,7 +188,7 @@ void BusReceiver::close()
     connections_.clear();
 }
 
-void BusReceiver::acceptPending()
+void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
 {
     const auto self = shared_from_this();
     while (!closed_) {
@@ -200,11 +200,22 @@ void BusReceiver::acceptPending()
                 pauseAccepting(); // out of descriptors or memory: try again a little later
             return;
         }
-        UniqueFd connection(fd);
-        if (peerUserId(fd) != long(::geteuid()))
-            continue; // another user's peer is dropped unheard
-        addConnection(std::move(connection));
+        take(UniqueFd(fd));
     }
+}
+
+void BusReceiver::acceptPending()
+{
+    acceptEach([this](UniqueFd connection) {
+        if (peerUserId(connection.get()) != long(::geteuid()))
+            return; // another user's peer is dropped unheard
+        addConnection(std::move(connection));
+    });
+}
+
+void BusReceiver::refusePending()
+{
+    acceptEach([](UniqueFd) {});
 }
 
 void BusReceiver::addConnection(UniqueFd fd)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ public:
     void close();
 
     void acceptPending();
+    // Accepts what waits and closes it unheard: the sender sees the window go without a result.
+    void refusePending();
     // Reads what the connection has; once its frame is whole, runs the procedure and answers.
     void service(const std::shared_ptr<BusConnection> &connection);
     void dropStalled(Clock::time_point now);
@@ -77,6 +80,7 @@ public:
 
 private:
     BusReceiver() = default;
+    void acceptEach(const std::function<void(UniqueFd)> &take);
     void claim(const std::string &directory, const std::string &className,
                const std::string &windowName);
     void startNotifiers();

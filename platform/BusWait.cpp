@@ -36,7 +36,23 @@ int pollTimeout(const std::vector<std::shared_ptr<BusReceiver>> &receivers,
     return deadline ? millisecondsUntil(*deadline) : -1;
 }
 
-void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &watched)
+// How many waits of this thread are under way, the running one included.
+int &servingDepth()
+{
+    thread_local int depth = 0;
+    return depth;
+}
+
+struct DepthGuard
+{
+    DepthGuard() { ++servingDepth(); }
+    ~DepthGuard() { --servingDepth(); }
+    DepthGuard(const DepthGuard &) = delete;
+    DepthGuard &operator=(const DepthGuard &) = delete;
+};
+
+void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &watched,
+                bool refuse)
 {
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].revents == 0)
@@ -44,6 +60,8 @@ void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &
         const Watched &what = watched[i - 1];
         if (what.connection)
             what.receiver->service(what.connection);
+        else if (refuse)
+            what.receiver->refusePending();
         else
             what.receiver->acceptPending();
     }
@@ -53,6 +71,8 @@ void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &
 
 short waitServingOwnWindows(int fd, short events, int timeoutMs)
 {
+    const DepthGuard level;
+    const bool refuse = servingDepth() > maxServingDepth;
     std::optional<Clock::time_point> deadline;
     if (timeoutMs >= 0)
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -63,24 +83,30 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
         std::vector<Watched> watched;
         for (const auto &receiver : receivers) {
             const auto now = Clock::now();
-            receiver->dropStalled(now);
+            if (!refuse)
+                receiver->dropStalled(now);
             if (receiver->accepting(now)) {
                 entries.push_back({receiver->listenDescriptor(), POLLIN, 0});
                 watched.push_back({receiver, nullptr});
             }
+            // Frames that finish down here would nest as deep as a peer likes; they wait
+            // for a shallower level.
+            if (refuse)
+                continue;
             for (auto &connection : receiver->readableConnections()) {
                 entries.push_back({connection->fd.get(), POLLIN, 0});
                 watched.push_back({receiver, std::move(connection)});
             }
         }
-        const int n =
-            ::poll(entries.data(), nfds_t(entries.size()), pollTimeout(receivers, deadline));
+        // Refusing, the connections' stall deadlines are left to a shallower level.
+        const int timeout = refuse ? pollTimeout({}, deadline) : pollTimeout(receivers, deadline);
+        const int n = ::poll(entries.data(), nfds_t(entries.size()), timeout);
         if (n < 0 && errno != EINTR)
             return POLLERR;
         if (n > 0 && entries[0].revents != 0)
             return entries[0].revents;
         if (n > 0)
-            serveReady(entries, watched);
+            serveReady(entries, watched, refuse);
         if (deadline && Clock::now() >= *deadline)
             return 0;
     }

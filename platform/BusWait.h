@@ -5,6 +5,13 @@ namespace platform {
 // Waits until `fd` has one of `events` (poll flags) and returns its revents, or 0 after
 // timeoutMs (< 0: no limit). Meanwhile it serves the sends that reach the calling thread's
 // own windows, and nothing else: no other event of the Qt loop runs.
+//
+// A send served here may itself wait here, one level deeper each time. Past
+// maxServingDepth levels the wait refuses new sends to its windows (the sender sees the
+// window close without a result) instead of serving them, so a peer that never answers
+// cannot nest a process until its stack runs out.
 short waitServingOwnWindows(int fd, short events, int timeoutMs);
+
+inline constexpr int maxServingDepth = 32;
 
 } // namespace platform

@@ -1,6 +1,14 @@
 // The host link between real processes: mentaro-server and demo_client, each test on a bus
 // directory of its own.
+#include "hostlink/CommandCodes.h"
+#include "hostlink/MentaroMessageStream.h"
+#include "platform/BusDirectory.h"
+#include "platform/BusFrame.h"
+#include "platform/BusWait.h"
 #include "platform/MessageBus.h"
+#include "platform/SocketIo.h"
+#include "platform/UniqueFd.h"
+#include "tests/platform/PeerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +18,11 @@
 #include <QTest>
 #include <csignal>
 #include <memory>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 namespace {
 
@@ -112,6 +124,7 @@ private slots:
     void leftoversOfKilledProcesses();
     void shortBlockIsReportedNotDispatched();
     void twentySimultaneousStarts();
+    void peerThatNeverAnswersCannotNestTheServer();
 
 private:
     Program *startServer(const QStringList &extra = {});
@@ -516,4 +529,102 @@ void TestHostlinkProcesses::twentySimultaneousStarts()
 }
 
 QTEST_GUILESS_MAIN(TestHostlinkProcesses)
+namespace {
+
+// A request written to a window without waiting for its result: the test reads it later.
+platform::UniqueFd startRequest(quint32 window, quint32 wParam, quint32 command,
+                                const TMentaroMessageStream &request)
+{
+    platform::UniqueFd fd(platform::newUnixStreamSocket());
+    const sockaddr_un address =
+        platform::unixSocketAddress(platform::busSocketPath(platform::busDirectoryPath(), window));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return {};
+    const QByteArray block = request.ToDataBlock();
+    const QByteArray frame = platform::encodeBusFrame(
+        {platform::WM_COPYDATA, wParam, command, quint32(block.size())}, block);
+    if (!platform::writeAllWithin(fd.get(), frame.constData(), size_t(frame.size()), 5000))
+        return {};
+    return fd;
+}
+
+enum class Outcome { Waiting, Answered, Refused };
+
+// Requests started with startRequest and what became of each; a result is read only once.
+class PendingRequests
+{
+public:
+    void add(platform::UniqueFd fd)
+    {
+        m_fds.push_back(std::move(fd));
+        m_outcomes.push_back(Outcome::Waiting);
+    }
+    bool allStarted() const
+    {
+        return std::all_of(m_fds.begin(), m_fds.end(), [](const auto &fd) { return fd.valid(); });
+    }
+    int count(Outcome wanted)
+    {
+        int n = 0;
+        for (size_t i = 0; i < m_fds.size(); ++i) {
+            if (m_outcomes[i] == Outcome::Waiting)
+                m_outcomes[i] = outcomeOf(m_fds[i].get());
+            n += m_outcomes[i] == wanted ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    static Outcome outcomeOf(int fd)
+    {
+        if (!(platform::pollOne(fd, POLLIN, 0) & (POLLIN | POLLHUP)))
+            return Outcome::Waiting;
+        char result[4];
+        return ::recv(fd, result, sizeof result, MSG_WAITALL) == 4 ? Outcome::Answered
+                                                                   : Outcome::Refused;
+    }
+
+    std::vector<platform::UniqueFd> m_fds;
+    std::vector<Outcome> m_outcomes;
+};
+
+} // namespace
+
+// Every request names as its sender a window that takes sends and never answers, so the
+// server's reply to each waits, and serves the next request one level deeper.
+void TestHostlinkProcesses::peerThatNeverAnswersCannotNestTheServer()
+{
+    Program *server = startServer();
+    const quint32 serverHandle =
+        server->first("mentaro-server: window ").section(' ', 2, 2).remove(',').toUInt(nullptr, 16);
+    QVERIFY2(serverHandle != 0, qPrintable(serverLog()));
+    const QString fifo = m_dir->filePath("never");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PeerProcess mute({"serve", "Mute", "Mute", "--wait-fifo", fifo});
+    const quint32 muteHandle = mute.waitForLine("READY ").toUInt(nullptr, 16);
+    QVERIFY(muteHandle != 0);
+
+    constexpr int requests = 100;
+    TMentaroMessageStream request;
+    request.WriteString("TorvaneWorkArea");
+    PendingRequests pending;
+    for (int i = 0; i < requests; ++i)
+        pending.add(startRequest(serverHandle, muteHandle, kdbGetEnvValue, request));
+    QVERIFY(pending.allStarted());
+    // The outermost request and one per level of nesting wait; the rest are refused.
+    QTRY_COMPARE_WITH_TIMEOUT(pending.count(Outcome::Refused),
+                              requests - 1 - platform::maxServingDepth, Timeout);
+    QCOMPARE(pending.count(Outcome::Waiting), 1 + platform::maxServingDepth);
+
+    // Once the mute window goes, every waiting request unwinds and is answered.
+    mute.killHard();
+    QTRY_COMPARE_WITH_TIMEOUT(pending.count(Outcome::Answered), 1 + platform::maxServingDepth,
+                              Timeout);
+    QVERIFY(!server->finished());
+    PendingRequests fresh;
+    fresh.add(startRequest(serverHandle, 0, kdbGetEnvValue, request));
+    QVERIFY(fresh.allStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(fresh.count(Outcome::Answered), 1, Timeout);
+}
+
 #include "tst_hostlink_processes.moc"

@@ -1,6 +1,7 @@
 #include "PeerProcess.h"
 #include "platform/BusDirectory.h"
 #include "platform/BusFrame.h"
+#include "platform/BusWait.h"
 #include "platform/Exception.h"
 #include "platform/MessageBus.h"
 #include "platform/SocketIo.h"
@@ -103,6 +104,7 @@ private slots:
     void sendToOwnWindowIsServedWhileWaiting();
     void nestedRepliesAreServedWhileWaiting_data();
     void nestedRepliesAreServedWhileWaiting();
+    void nestingStopsAtItsBound();
     void largestBlockArrivesWhole();
     void windowDestroyedByItsOwnProcedureStillAnswers_data();
     void windowDestroyedByItsOwnProcedureStillAnswers();
@@ -202,6 +204,30 @@ void MessageBusTest::nestedRepliesAreServedWhileWaiting()
         QCOMPARE(result, std::optional<qint32>(77));
     for (quint32 level = 0; level <= depth; level += 2)
         QCOMPARE(peer.waitForLine("MSG ").section(' ', 1, 1).toUInt(), level);
+}
+
+// A peer that answers every send with one more would nest both sides until a stack runs out;
+// past the bound the deeper send is refused and the chain unwinds.
+void MessageBusTest::nestingStopsAtItsBound()
+{
+    PeerProcess peer({"serve", "Peer", "Peer", "--result", "77", "--reply-below", "1000"});
+    const WindowHandle peerHandle = peer.waitForLine("READY ").toUInt(nullptr, 16);
+
+    BusWindow window("Own", "Own");
+    std::vector<std::optional<qint32>> nestedResults;
+    window.setProcedure([&](const CopyDataMessage &message) {
+        nestedResults.push_back(
+            sendCopyData(message.wParam, window.handle(), message.dwData + 1, message.data));
+        return qint32(message.dwData);
+    });
+
+    QCOMPARE(sendCopyData(peerHandle, window.handle(), 0, "nest"), std::optional<qint32>(77));
+    // Our sends wait at levels 2 and deeper, the outermost one at level 1.
+    QCOMPARE(nestedResults.size(), std::size_t(maxServingDepth));
+    for (const auto &result : nestedResults)
+        QCOMPARE(result, std::optional<qint32>(77));
+    // The peer's deepest send was the one refused.
+    QVERIFY(!peer.waitForLine("NESTED FAILED").isNull());
 }
 
 void MessageBusTest::largestBlockArrivesWhole()
