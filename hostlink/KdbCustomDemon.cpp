@@ -3,7 +3,6 @@
 #include "CommandCodes.h"
 #include "CommandLine.h"
 #include "EMentaro.h"
-#include "MessageStamp.h"
 #include "ParamsText.h"
 #include "ServerDiscovery.h"
 #include "platform/Application.h"
@@ -126,9 +125,7 @@ void TkdbCustomDemon::SendMsg(TEntity &target, TMentaroMessageStream &message,
     message.Owner = this;
     if (reply != nullptr)
         reply->Owner = this;
-    const MessageStamp stamp = CurrentStamp();
-    message.Time = stamp.Time;
-    message.Date = stamp.Date;
+    message.StampNow();
     if (m_window == nullptr)
         return;
     const QByteArray block = message.ToDataBlock();

@@ -2,6 +2,7 @@
 
 #include "EMentaro.h"
 #include "KdbCustomDemon.h"
+#include "MessageStamp.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -91,6 +92,13 @@ std::string TMentaroMessageStream::ReadString()
     std::string s(static_cast<size_t>(length), '\0');
     Read(s.data(), length);
     return s;
+}
+
+void TMentaroMessageStream::StampNow()
+{
+    const MessageStamp now = CurrentStamp();
+    Time = now.Time;
+    Date = now.Date;
 }
 
 void TMentaroMessageStream::SendTo(TEntity &target, TMentaroMessageStream *reply)

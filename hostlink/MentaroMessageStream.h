@@ -43,6 +43,8 @@ public:
     void WriteString(const std::string &s);
     std::string ReadString();
 
+    // Time and Date become the local time now, as every message carries its send time.
+    void StampNow();
     void SendTo(TEntity &target, TMentaroMessageStream *reply);
     void CopyFromMessage(const TMentaroMessageStream &other);
 

@@ -2,7 +2,6 @@
 
 #include "hostlink/CommandCodes.h"
 #include "hostlink/MentaroMessageStream.h"
-#include "hostlink/MessageStamp.h"
 #include "hostlink/ParamsText.h"
 #include "hostlink/ServerDiscovery.h"
 #include "platform/MessageBus.h"
@@ -12,13 +11,6 @@
 namespace {
 
 const char *const ControlWindowClassName = "ThisIsTheMentaroServerControlWindowClass";
-
-void stamp(TMentaroMessageStream &message)
-{
-    const MessageStamp now = CurrentStamp();
-    message.Time = now.Time;
-    message.Date = now.Date;
-}
 
 TMentaroMessageStream buildMessage(const ServerOptions &options)
 {
@@ -50,7 +42,7 @@ quint32 askServerForClient(quint32 server, platform::BusWindow &window, const st
     request.Command = kdbFindPeer;
     request.WriteByte(kdbFindByTitle);
     request.WriteString(title);
-    stamp(request);
+    request.StampNow();
     std::optional<QByteArray> reply;
     window.setProcedure([&](const platform::CopyDataMessage &message) {
         if (message.dwData == kdbReply && message.data.size() >= 8 &&
@@ -109,7 +101,7 @@ int RunControlClient(const ServerOptions &options, std::FILE *out, std::FILE *er
     if (client == 0)
         return 1;
     TMentaroMessageStream message = buildMessage(options);
-    stamp(message);
+    message.StampNow();
     if (!platform::sendCopyData(client, window.handle(), message.Command, message.ToDataBlock())) {
         std::fprintf(err, "mentaro-server: the client's window %08x did not answer\n", client);
         return 1;

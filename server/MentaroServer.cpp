@@ -72,6 +72,7 @@ void TMentaroServer::Shutdown()
     for (const TEntity &client : clients) {
         TMentaroMessageStream notice;
         notice.Command = kdbQuit;
+        notice.StampNow();
         notice.WriteByte(1);
         const bool delivered =
             platform::sendCopyData(client.Handle, handle(), kdbQuit, notice.ToDataBlock())
