@@ -1,11 +1,9 @@
 #include "ServerDiscovery.h"
 
 #include "CommandLine.h"
-#include "platform/Cp1252.h"
 #include "platform/MessageBus.h"
+#include "platform/ProgramArguments.h"
 #include "platform/RegistryFile.h"
-
-#include <QCoreApplication>
 
 std::string ServerWindowClassName(const std::string &suffix)
 {
@@ -19,10 +17,7 @@ std::string ServerWindowName(const std::string &suffix)
 
 std::vector<std::string> CommandLineEntries()
 {
-    std::vector<std::string> entries;
-    for (const QString &argument : QCoreApplication::arguments())
-        entries.push_back(platform::toCp1252(argument));
-    return entries;
+    return platform::programArguments();
 }
 
 std::string GetServerSuffix()

@@ -3,6 +3,7 @@
 #include "ApplicationTitle.h"
 #include "Cp1252.h"
 #include "Fonts.h"
+#include "ProgramArguments.h"
 #include "Termination.h"
 
 #include <QDialog>
@@ -25,9 +26,33 @@ void rejectVisibleDialogs()
     }
 }
 
+// The toolkit gets the program's path alone; the rest of the command line is the host
+// link's, and options such as -reverse or -style would otherwise be taken out and obeyed.
+struct ToolkitArguments
+{
+    int argc = 0;
+    char *argv[2] = {nullptr, nullptr};
+};
+
+ToolkitArguments &toolkitArguments()
+{
+    static ToolkitArguments arguments;
+    return arguments;
+}
+
+int &toolkitArgc(int argc, char **argv)
+{
+    setProgramArguments(argc, argv);
+    ToolkitArguments &arguments = toolkitArguments();
+    arguments.argc = argc > 0 ? 1 : 0;
+    arguments.argv[0] = argc > 0 ? argv[0] : nullptr;
+    return arguments.argc;
+}
+
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv)
+    : QApplication(toolkitArgc(argc, argv), toolkitArguments().argv)
 {
     installFontSubstitutions();
     // The classic desktop's default face, also for the widgets' first text layouts.
