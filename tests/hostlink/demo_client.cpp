@@ -3,6 +3,7 @@
 // (default 0), DEMO_NESTED_CODE (a command code whose arrival makes the handler ask the server
 // for DEMO_NESTED_SETTING while the message is handled). Requests come as tab-separated lines
 // on standard input; every event and result is one line on standard output.
+#include "hostlink/CommandCodes.h"
 #include "hostlink/KdbDemonClient.h"
 #include "platform/Application.h"
 #include "platform/Cp1252.h"
@@ -53,6 +54,21 @@ std::string describe(const std::unique_ptr<TEntity> &entity)
     return hex(entity->Handle) + " " + std::to_string(entity->LockHandle) + " " +
            entity->storedExeName() + " " + entity->storedTitle();
 }
+
+// The component as the program uses it; it also tells when a quit notice was sent.
+class DemoClient : public TkdbDemonClient
+{
+public:
+    using TkdbDemonClient::TkdbDemonClient;
+
+    void HandleMessage(std::unique_ptr<TMentaroMessageStream> &message) override
+    {
+        if (message->Command == kdbQuit)
+            say("quit-stamp date=" + std::to_string(message->Date) +
+                " time=" + std::to_string(message->Time));
+        TkdbDemonClient::HandleMessage(message);
+    }
+};
 
 class Driver : public QObject
 {
@@ -183,7 +199,7 @@ int main(int argc, char **argv)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->setObjectName(QStringLiteral("Form1"));
         try {
-            auto *client = new TkdbDemonClient(window);
+            auto *client = new DemoClient(window);
             client->setObjectName(QStringLiteral("clidemon"));
             client->setProperty("AutoTranslate", true);
             client->setProperty("AutoCreateItlFile", false);

@@ -2,6 +2,7 @@
 // directory of its own.
 #include "hostlink/CommandCodes.h"
 #include "hostlink/MentaroMessageStream.h"
+#include "hostlink/MessageStamp.h"
 #include "platform/BusDirectory.h"
 #include "platform/BusFrame.h"
 #include "platform/BusWait.h"
@@ -119,6 +120,7 @@ private slots:
     void paramsAndCommandsFromTheCommandLine();
     void requestWhileHandlingAMessage();
     void serverSuffixAndParamsFilter();
+    void toolkitOptionsAreParameters();
     void registryNamesTheServer();
     void serverKilledDuringARequest();
     void leftoversOfKilledProcesses();
@@ -356,9 +358,15 @@ void TestHostlinkProcesses::stoppedServerSendsServerDown()
     Program *server = startServer();
     Program *client = startClient();
     WAIT_RUNNING(client);
-    server->signal(SIGINT);
+    const qint32 today = CurrentStamp().Date;
+    server->signal(SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(client->finished(), Timeout);
     QVERIFY(client->has("quit-notice server-down=1 allow=1"));
+    // Sent today (or, across midnight, tomorrow), not at the zero stamp.
+    static const QRegularExpression stamp("^quit-stamp date=(\\d+) time=(\\d+)$");
+    const QRegularExpressionMatch sent = stamp.match(client->first("quit-stamp"));
+    QVERIFY2(sent.hasMatch(), qPrintable(client->dump()));
+    QVERIFY(sent.captured(1).toInt() - today == 0 || sent.captured(1).toInt() - today == 1);
     QTRY_VERIFY_WITH_TIMEOUT(server->finished(), Timeout);
     QCOMPARE(server->exitCode(), 0);
     QVERIFY(server->hasPrefix("quit notice with ServerDown to " + clientHandle(client)));
@@ -420,6 +428,22 @@ void TestHostlinkProcesses::serverSuffixAndParamsFilter()
     QTRY_VERIFY_WITH_TIMEOUT(client->hasPrefix("result params"), Timeout);
     QCOMPARE(client->first("result params"),
              "result params 2 " + QString(DEMO_CLIENT) + "|/SERVERHANDLE=Zz|keep");
+}
+
+// The toolkit would take these out of the command line (and obey them).
+void TestHostlinkProcesses::toolkitOptionsAreParameters()
+{
+    const QStringList options{
+        "-reverse", "--reverse", "-style",        "X",  "-stylesheet",  "X",
+        "-session", "X",         "-qwindowtitle", "X",  "-widgetcount", "-platformtheme",
+        "X",        "-nograb",   "-platform",     "xcb"};
+    Program *client = startClient(options, {{"DEMO_USE_SERVER", "0"}});
+    WAIT_RUNNING(client);
+    client->send("params");
+    QTRY_VERIFY_WITH_TIMEOUT(client->hasPrefix("result params"), Timeout);
+    QCOMPARE(client->first("result params"), QString("result params %1 %2|%3")
+                                                 .arg(options.size())
+                                                 .arg(QString(DEMO_CLIENT), options.join(u'|')));
 }
 
 void TestHostlinkProcesses::registryNamesTheServer()
