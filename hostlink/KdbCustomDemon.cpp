@@ -17,16 +17,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
-// A second instance may ask before the first has announced its lock; it asks again for
-// about a second before it gives up on handing over its parameters.
-constexpr int LockHolderAttempts = 50;
-constexpr auto LockHolderInterval = std::chrono::milliseconds(20);
+// How long a second start waits for the first to make itself known to the server.
+constexpr int AnnouncementWaitMs = 3000;
 
 void postError(const std::string &text)
 {
@@ -244,6 +240,7 @@ void TkdbCustomDemon::CheckSingleInstance()
     if (m_lock) {
         OwnEntity.LockHandle = static_cast<quint32>(m_lock->descriptor());
         LockAcquired();
+        m_lock->announce();
         return;
     }
     HandOverParams();
@@ -253,14 +250,15 @@ void TkdbCustomDemon::CheckSingleInstance()
 void TkdbCustomDemon::HandOverParams()
 {
     const std::string title = OwnEntity.Title();
+    const std::string instance = OwnEntity.InstanceName();
+    // A holder that has announced itself has told the server about its lock, so the
+    // server's answer is final. Before that, a peer without a lock may be another start
+    // (which ends too) while the holder is about to register: ask again once it has.
+    const bool announced = platform::InstanceLock::isAnnounced(instance);
     std::unique_ptr<TEntity> peer = FindPeerByTitle(title);
-    // The first instance announces its lock once it holds it; until then the server may name
-    // another starting instance (or this one), which would drop the parameters.
-    for (int attempt = 0; attempt < LockHolderAttempts && peer && peer->LockHandle == 0;
-         ++attempt) {
-        std::this_thread::sleep_for(LockHolderInterval);
+    if (peer && peer->LockHandle == 0 && !announced &&
+        platform::InstanceLock::waitForAnnouncement(instance, AnnouncementWaitMs))
         peer = FindPeerByTitle(title);
-    }
     if (!peer || peer->Handle == OwnEntity.Handle)
         return;
     TMentaroMessageStream message(this);

@@ -1,13 +1,20 @@
 #include "platform/InstanceLock.h"
 
 #include "platform/BusDirectory.h"
+#include "platform/BusWait.h"
 #include "platform/Exception.h"
 #include "platform/LastError.h"
 #include "platform/SocketIo.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <string>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace platform {
@@ -42,6 +49,18 @@ UniqueFd avoidingZero(UniqueFd fd)
     return moved;
 }
 
+bool isLiveProcess(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+void drain(int fd)
+{
+    char events[4096];
+    while (::read(fd, events, sizeof events) > 0) {
+    }
+}
+
 } // namespace
 
 std::string InstanceLock::lockFilePath(const std::string &instanceName)
@@ -60,13 +79,63 @@ std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instan
     do {
         locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
-    if (locked == 0)
+    if (locked == 0) {
+        // What a holder before us announced is no longer true.
+        if (::ftruncate(fd.get(), 0) != 0)
+            throw Exception("Cannot reset the single-instance lock " + path + ": " +
+                            LastErrorText());
         return std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd)));
+    }
     if (errno == EWOULDBLOCK)
         return nullptr;
     throw Exception("Cannot take the single-instance lock " + path + ": " + LastErrorText());
 }
 
 InstanceLock::~InstanceLock() = default; // closing the descriptor releases the flock
+
+void InstanceLock::announce()
+{
+    const std::string text = std::to_string(::getpid()) + "\n";
+    // A start that cannot read it waits its bound and goes on; nothing worse.
+    ssize_t written;
+    do {
+        written = ::pwrite(fd_.get(), text.data(), text.size(), 0);
+    } while (written < 0 && errno == EINTR);
+}
+
+bool InstanceLock::isAnnounced(const std::string &instanceName)
+{
+    const UniqueFd fd(openRetrying(lockFilePath(instanceName), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid())
+        return false;
+    char text[32] = {};
+    ssize_t got;
+    do {
+        got = ::pread(fd.get(), text, sizeof text - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    // A holder that died left its announcement behind.
+    return got > 0 && isLiveProcess(pid_t(std::strtol(text, nullptr, 10)));
+}
+
+bool InstanceLock::waitForAnnouncement(const std::string &instanceName, int timeoutMs)
+{
+    const UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!watch.valid())
+        return isAnnounced(instanceName);
+    // Watching before looking, so that an announcement in between is not missed.
+    ::inotify_add_watch(watch.get(), lockFilePath(instanceName).c_str(),
+                        IN_MODIFY | IN_CLOSE_WRITE);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!isAnnounced(instanceName)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 ||
+            !(waitServingOwnWindows(watch.get(), POLLIN, int(left.count())) & POLLIN))
+            return isAnnounced(instanceName);
+        drain(watch.get());
+    }
+    return true;
+}
 
 } // namespace platform

@@ -29,6 +29,15 @@ public:
     // The lock handle: the open descriptor, never 0.
     int descriptor() const { return fd_.get(); }
 
+    // Tells later starts that the holder has made itself known (to the host server, say):
+    // the lock file then names this process.
+    void announce();
+    // True while a live holder has announced itself for this name.
+    static bool isAnnounced(const std::string &instanceName);
+    // Waits until a live holder announces itself, at most timeoutMs, serving this thread's
+    // bus windows meanwhile; false when none did in time.
+    static bool waitForAnnouncement(const std::string &instanceName, int timeoutMs);
+
 private:
     explicit InstanceLock(UniqueFd fd) : fd_(std::move(fd)) {}
     UniqueFd fd_;

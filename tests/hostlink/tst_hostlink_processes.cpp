@@ -114,6 +114,7 @@ private slots:
     void executeWithAndWithoutWaiting();
     void secondInstanceHandsOverItsParams();
     void secondInstanceWithoutServer();
+    void secondInstanceAsksOnceWhenTheHolderIsKnown();
     void quitNotices_data();
     void quitNotices();
     void stoppedServerSendsServerDown();
@@ -298,6 +299,24 @@ void TestHostlinkProcesses::secondInstanceHandsOverItsParams()
     QTRY_VERIFY_WITH_TIMEOUT(first->hasPrefix("result params"), Timeout);
     QCOMPARE(first->first("result params"),
              "result params 2 " + QString(DEMO_CLIENT) + "|two|three words");
+}
+
+// The server names a peer without a lock while the holder never registers: the holder's
+// announcement tells the second start that asking again would change nothing.
+void TestHostlinkProcesses::secondInstanceAsksOnceWhenTheHolderIsKnown()
+{
+    Program *server = startServer();
+    Program *unlocked = startClient({}, {{"DEMO_MULTISTART", "1"}});
+    QTRY_VERIFY2_WITH_TIMEOUT(unlocked->has("running lock=0"), qPrintable(unlocked->dump()),
+                              Timeout);
+    Program *holder = startClient({}, {{"DEMO_USE_SERVER", "0"}});
+    WAIT_RUNNING(holder);
+    Program *second = startClient({"late"}, {{"DEMO_USE_SERVER", "0"}});
+    QTRY_VERIFY_WITH_TIMEOUT(second->finished(), Timeout);
+    QVERIFY2(second->has("terminating"), qPrintable(second->dump()));
+    QTRY_VERIFY_WITH_TIMEOUT(unlocked->hasPrefix("params-change"), Timeout);
+    QCOMPARE(server->withPrefix("4100 kdbFindPeer from " + clientHandle(second)).size(), 1);
+    QVERIFY(!holder->hasPrefix("params-change"));
 }
 
 void TestHostlinkProcesses::secondInstanceWithoutServer()
