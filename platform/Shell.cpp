@@ -1,11 +1,10 @@
 #include "Shell.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,12 +78,28 @@ bool isWebAddress(const QString &file)
     return scheme.match(file).hasMatch() && !QFileInfo::exists(file);
 }
 
-int openWebAddress(const QString &address)
+// The desktop's opener gets the address as stored: going through a URL object would lower
+// the scheme and host and refuse what it does not parse (a space, "%zz", "|").
+int openWebAddress(const QString &address, const LateFailure &onLateFailure)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid())
+    if (address.contains(QChar(0)))
         return ShellFileNotFound;
-    return QDesktopServices::openUrl(url) ? ShellSuccess : ShellNoAssociation;
+    auto *opener = new QProcess(QCoreApplication::instance());
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({address});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, onLateFailure](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && onLateFailure)
+                             onLateFailure(ShellNoAssociation);
+                     });
+    opener->start();
+    if (!opener->waitForStarted()) {
+        delete opener;
+        return ShellNoAssociation;
+    }
+    return ShellSuccess;
 }
 
 int startExecutable(const QString &path, const QString &parameters)
@@ -106,20 +121,22 @@ bool isExecutableFile(const QString &path)
     return executableError(path) == 0;
 }
 
-int defaultShellExecute(const QString &operation, const QString &file, const QString &parameters)
+int defaultShellExecute(const QString &operation, const QString &file, const QString &parameters,
+                        const LateFailure &onLateFailure)
 {
     if (!operation.isEmpty() && operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
         return ShellNoAssociation;
     if (isWebAddress(file))
-        return openWebAddress(file);
+        return openWebAddress(file, onLateFailure);
     return startExecutable(file, parameters);
 }
 
-int ShellExecute(const QString &operation, const QString &file, const QString &parameters)
+int ShellExecute(const QString &operation, const QString &file, const QString &parameters,
+                 const LateFailure &onLateFailure)
 {
     // A copy, so that a handler may replace itself while it runs.
     const ShellHandler handler = currentHandler();
-    return handler(operation, file, parameters);
+    return handler(operation, file, parameters, onLateFailure);
 }
 
 ShellHandler setShellHandler(ShellHandler handler)

@@ -14,6 +14,22 @@
 
 namespace {
 
+QString componentMessage(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Component \"%1\": %2").arg(name, reason);
+}
+
+QString cannotStart(int result)
+{
+    return QStringLiteral("Cannot start executable (errnum=%1)").arg(result);
+}
+
+// The Windows shell's rule: above 32 is success, and so is -1.
+bool isShellFailure(int result)
+{
+    return result <= 32 && result != -1;
+}
+
 QString withoutSpaces(const QString &text)
 {
     qsizetype first = 0;
@@ -197,13 +213,23 @@ void TUrlLab::repaintIfVisible()
         repaint();
 }
 
-// The shell's answer is not examined: a browser that fails to come up is not reported.
+// A desktop that cannot open the address is reported as an executable that cannot start
+// is; one that says so only later is reported from the event loop.
 void TUrlLab::openWebAddress()
 {
+    // Pending events may delete this label, so nothing of it is touched after they ran.
     const QString target = m_url;
-    const BusyCursor busy(this);
-    QCoreApplication::processEvents();
-    platform::ShellExecute(QString(), target, QString());
+    const QString name = objectName();
+    int result = 0;
+    {
+        const BusyCursor busy(this);
+        QCoreApplication::processEvents();
+        result = platform::ShellExecute(QString(), target, QString(), [name](int late) {
+            platform::Application::showError(componentMessage(name, cannotStart(late)));
+        });
+    }
+    if (isShellFailure(result))
+        throw EVantixURLLabError(platform::toCp1252(componentMessage(name, cannotStart(result))));
 }
 
 void TUrlLab::startExecutable()
@@ -211,12 +237,11 @@ void TUrlLab::startExecutable()
     if (!isExecutableTarget(m_url))
         fail(QStringLiteral("URL of URLLab is invalid"));
     const int result = platform::ShellExecute(QStringLiteral("open"), m_url, m_taskParams);
-    if (result <= 32 && result != -1)
-        fail(QStringLiteral("Cannot start executable (errnum=%1)").arg(result));
+    if (isShellFailure(result))
+        fail(cannotStart(result));
 }
 
 void TUrlLab::fail(const QString &reason) const
 {
-    const QString message = QStringLiteral("Component \"%1\": %2").arg(objectName(), reason);
-    throw EVantixURLLabError(platform::toCp1252(message));
+    throw EVantixURLLabError(platform::toCp1252(componentMessage(objectName(), reason)));
 }

@@ -28,14 +28,14 @@ class ShellRecorder
 {
 public:
     explicit ShellRecorder(int result = 42)
-        : m_result(result),
-          m_previous(platform::setShellHandler(
-              [this](const QString &operation, const QString &file, const QString &parameters) {
-                  calls.append({operation, file, parameters});
-                  if (onCall)
-                      onCall();
-                  return m_result;
-              }))
+        : m_result(result), m_previous(platform::setShellHandler(
+                                [this](const QString &operation, const QString &file,
+                                       const QString &parameters, const platform::LateFailure &) {
+                                    calls.append({operation, file, parameters});
+                                    if (onCall)
+                                        onCall();
+                                    return m_result;
+                                }))
     {}
     ~ShellRecorder() { platform::setShellHandler(m_previous); }
     ShellRecorder(const ShellRecorder &) = delete;
@@ -125,6 +125,8 @@ private slots:
     void realShellStartsProgramWithParameters();
     void realShellReportsFailures_data();
     void realShellReportsFailures();
+    void desktopGetsTheAddressAsStored_data();
+    void desktopGetsTheAddressAsStored();
 
 private:
     std::unique_ptr<TUrlLab> makeLabel(const QString &url = QString()) const;
@@ -211,8 +213,6 @@ void TestUrlLab::opensWebAddress_data()
                                         << "HTTP://Example.COM/Page" << 42;
     QTest::newRow("blanks removed") << "  http://host/x  "
                                     << "http://host/x" << 42;
-    QTest::newRow("failure not reported") << "http://host/"
-                                          << "http://host/" << 31;
 }
 
 void TestUrlLab::opensWebAddress()
@@ -544,6 +544,58 @@ void TestUrlLab::realShellReportsFailures()
     QFETCH(QString, file);
     QFETCH(int, result);
     QCOMPARE(platform::defaultShellExecute(operation, file, QString()), result);
+}
+
+void TestUrlLab::desktopGetsTheAddressAsStored_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("openerExit"); // -1: there is no opener
+    QTest::addColumn<QString>("error");
+    QTest::newRow("capitals") << "HTTP://EXAMPLE.ORG/Path" << 0 << QString();
+    QTest::newRow("space") << "http://host/a b" << 0 << QString();
+    QTest::newRow("bad escape and bar") << "http://host/%zz|x" << 0 << QString();
+    const QString failed =
+        QStringLiteral("Component \"UrlLabTest\": Cannot start executable (errnum=31)");
+    QTest::newRow("opener fails later") << "http://host/" << 4 << failed;
+    QTest::newRow("no opener") << "http://host/" << -1 << failed;
+}
+
+// The desktop's opener stands in as a script that writes down what it was given.
+void TestUrlLab::desktopGetsTheAddressAsStored()
+{
+    QFETCH(QString, url);
+    QFETCH(int, openerExit);
+    QFETCH(QString, error);
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString given = bin.filePath(QStringLiteral("given"));
+    if (openerExit >= 0) {
+        const QByteArray script = "#!/bin/sh\nprintf '%s' \"$*\" > '" + QFile::encodeName(given) +
+                                  "'\nexit " + QByteArray::number(openerExit) + "\n";
+        QVERIFY(writeFile(bin.filePath(QStringLiteral("xdg-open")), script, Executable));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    auto label = makeLabel(url);
+    MessageBoxCloser closer;
+    QString thrown;
+    try {
+        label->Click();
+    } catch (const EVantixURLLabError &failure) {
+        thrown = QString::fromLatin1(failure.what());
+    }
+    qputenv("PATH", path);
+    if (openerExit < 0) {
+        QCOMPARE(thrown, error);
+        return;
+    }
+    QCOMPARE(thrown, QString());
+    const auto written = [&given] {
+        QFile file(given);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_COMPARE(written(), url);
+    QTRY_COMPARE(closer.text, error);
 }
 
 QTEST_MAIN(TestUrlLab)
