@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTest>
 
-Desktop::Desktop()
+Desktop::Desktop(WindowManager windowManager)
 {
-    if (!m_bus.isValid())
+    if (!m_bus.isValid() || !startDisplay(windowManager))
         return;
     QFile::setPermissions(m_bus.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // As an installed host system leaves it: the server's window suffix in the registry.
@@ -22,9 +22,60 @@ QString Desktop::registryPath() const
     return m_bus.filePath(QStringLiteral("registry.reg"));
 }
 
+bool Desktop::startDisplay(WindowManager windowManager)
+{
+    // -displayfd: the server picks a free display and writes its number once it accepts.
+    m_xserver = std::make_unique<QProcess>();
+    m_xserver->start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QDeadlineTimer deadline(20000);
+    QByteArray number;
+    while (!number.contains('\n') && !deadline.hasExpired() &&
+           m_xserver->state() != QProcess::NotRunning) {
+        m_xserver->waitForReadyRead(100);
+        number += m_xserver->readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        qWarning("Xvfb did not start: %s", m_xserver->readAllStandardError().constData());
+        return false;
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    if (windowManager == WindowManager::None)
+        return true;
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(environment());
+    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    // The manager is there once it has named its check window on the root.
+    while (!deadline.hasExpired()) {
+        if (run(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id")))
+            return true;
+        QTest::qWait(50);
+    }
+    qWarning("openbox did not start");
+    return false;
+}
+
+QProcessEnvironment Desktop::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    environment.insert(QStringLiteral("TORVANE_BUS_DIR"), m_bus.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TORVANE_REGISTRY"), registryPath());
+    return environment;
+}
+
 Desktop::~Desktop()
 {
+    m_processes.push_back(std::move(m_windowManager));
+    m_processes.push_back(std::move(m_xserver));
     for (auto &process : m_processes) {
+        if (!process)
+            continue;
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -37,16 +88,16 @@ Desktop::~Desktop()
 
 bool Desktop::isValid() const
 {
-    return m_bus.isValid() && !qEnvironmentVariableIsEmpty("DISPLAY");
+    return m_bus.isValid() && !m_display.isEmpty();
 }
 
-QProcess *Desktop::start(const QString &program, const QStringList &arguments)
+QProcess *Desktop::start(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &extra)
 {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TORVANE_BUS_DIR"), m_bus.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("TORVANE_REGISTRY"), registryPath());
+    QProcessEnvironment environment = this->environment();
+    for (const QString &name : extra.keys())
+        environment.insert(name, extra.value(name));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(program, arguments);
@@ -55,14 +106,18 @@ QProcess *Desktop::start(const QString &program, const QStringList &arguments)
     return m_processes.back().get();
 }
 
-QString Desktop::xdotool(const QStringList &arguments, int *exitCode) const
+QString Desktop::run(const QString &program, const QStringList &arguments) const
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
     process.waitForFinished(10000);
-    if (exitCode != nullptr)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QString Desktop::xdotool(const QStringList &arguments) const
+{
+    return run(QStringLiteral("xdotool"), arguments);
 }
 
 quint64 Desktop::waitForWindow(const QString &title, int timeoutMs) const
@@ -92,6 +147,16 @@ void Desktop::focus(quint64 window) const
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
 }
 
+void Desktop::minimize(quint64 window) const
+{
+    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window)});
+}
+
+void Desktop::activate(quint64 window) const
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+}
+
 void Desktop::key(quint64 window, const QString &keys) const
 {
     focus(window);
@@ -103,16 +168,36 @@ void Desktop::key(quint64 window, const QString &keys) const
 void Desktop::click(quint64 window, int x, int y) const
 {
     // No --sync: it would wait forever when the pointer is already there.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-             QString::number(window), QString::number(x), QString::number(y),
-             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+             QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 QImage Desktop::screenshot(quint64 window) const
 {
     QProcess process;
+    process.setProcessEnvironment(environment());
     process.start(QStringLiteral("import"),
                   {QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-")});
     process.waitForFinished(20000);
     return QImage::fromData(process.readAllStandardOutput(), "PNG");
+}
+
+QImage Desktop::iconOf(quint64 window) const
+{
+    const QString text =
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
+             QStringLiteral("-format"), QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
+             QStringLiteral("=$0+"), QStringLiteral("_NET_WM_ICON")});
+    const QStringList values = text.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (values.size() < 2)
+        return {};
+    const int width = values[0].trimmed().toInt();
+    const int height = values[1].trimmed().toInt();
+    if (width <= 0 || height <= 0 || values.size() < 2 + width * height)
+        return {};
+    QImage icon(width, height, QImage::Format_ARGB32);
+    for (int i = 0; i < width * height; ++i)
+        icon.setPixel(i % width, i / width, values[2 + i].trimmed().toUInt());
+    return icon;
 }

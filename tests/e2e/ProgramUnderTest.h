@@ -9,17 +9,23 @@
 
 // The real programs as separate processes on a display and a bus of their own, driven and
 // observed from outside as a person would: window titles, keys, clicks and screenshots.
+// Each desktop runs its own X server, so tests never see each other's windows; with a window
+// manager, windows can be minimised and restored as a person does.
 class Desktop
 {
 public:
-    Desktop();
+    enum class WindowManager { None, Openbox };
+
+    explicit Desktop(WindowManager windowManager = WindowManager::None);
     ~Desktop();
 
     bool isValid() const;
     QString busDirectory() const { return m_bus.path(); }
 
-    // Starts a program with this desktop's bus; it is ended, if still running, at the end.
-    QProcess *start(const QString &program, const QStringList &arguments = {});
+    // Starts a program with this desktop's bus and display; it is ended, if still running,
+    // at the end. `environment` adds to or replaces variables of the test's own.
+    QProcess *start(const QString &program, const QStringList &arguments = {},
+                    const QProcessEnvironment &environment = {});
 
     // The id of a mapped window whose title is exactly `title`, waiting up to `timeoutMs`
     // for it; 0 when none came.
@@ -27,14 +33,25 @@ public:
     bool isWindowShown(const QString &title) const;
 
     void focus(quint64 window) const;
+    void minimize(quint64 window) const;
+    // Restores a minimised window as the window manager's task list does.
+    void activate(quint64 window) const;
     void key(quint64 window, const QString &keys) const;
     void click(quint64 window, int x, int y) const;
     QImage screenshot(quint64 window) const;
+    // The first picture of the window's icon as the window manager reads it.
+    QImage iconOf(quint64 window) const;
 
 private:
     QString registryPath() const;
-    QString xdotool(const QStringList &arguments, int *exitCode = nullptr) const;
+    QProcessEnvironment environment() const;
+    QString run(const QString &program, const QStringList &arguments) const;
+    QString xdotool(const QStringList &arguments) const;
+    bool startDisplay(WindowManager windowManager);
 
     QTemporaryDir m_bus;
+    QString m_display;
+    std::unique_ptr<QProcess> m_xserver;
+    std::unique_ptr<QProcess> m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,56 @@ const QString kServer = QStringLiteral(MENTARO_SERVER_BINARY);
 
 // The mix panel's middle, in the main window's client coordinates.
 const QPoint kMixPanel(220, 400);
+// The About button, and the About box's home-page link when it is shown.
+const QPoint kAboutButton(172, 20);
+const QPoint kHomePageLink(200, 272);
+
+// A copy of tintara in a folder of its own, with a language file beside it.
+struct InstalledCopy
+{
+    QTemporaryDir folder;
+    QString program;
+
+    explicit InstalledCopy(const QByteArray &language, const QString &subfolder = QString())
+    {
+        QString directory = folder.path();
+        if (!subfolder.isEmpty()) {
+            directory = folder.filePath(subfolder);
+            QDir().mkpath(directory);
+        }
+        program = directory + QStringLiteral("/tintara");
+        QFile::copy(kTintara, program);
+        QFile file(directory + QStringLiteral("/tintara.itl"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(language);
+    }
+    bool isValid() const { return folder.isValid() && QFile::exists(program); }
+    QString beside(const QString &name) const
+    {
+        return QFileInfo(program).absolutePath() + "/" + name;
+    }
+};
+
+// The desktop's opener as a script that writes down what it was given and exits with `exit`.
+QProcessEnvironment withOpener(const QTemporaryDir &bin, int exit)
+{
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    if (script.open(QIODevice::WriteOnly)) {
+        script.write("#!/bin/sh\nprintf '%s' \"$*\" > '" +
+                     QFile::encodeName(bin.filePath(QStringLiteral("given"))) + "'\nexit " +
+                     QByteArray::number(exit) + "\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), bin.path() + ":" + qEnvironmentVariable("PATH"));
+    return environment;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QColor pixelAt(const QImage &shot, QPoint at)
 {
@@ -38,6 +89,13 @@ class TestProgram : public QObject
             return 0;
         desktop.key(about, QStringLiteral("Return"));
         return desktop.waitForWindow(QStringLiteral("Tintara"));
+    }
+
+    // The server that the control commands (--send-quit, --send-params) go through.
+    static bool startServer(Desktop &desktop)
+    {
+        QProcess *server = desktop.start(kServer, {"--content", desktop.busDirectory()});
+        return server->waitForReadyRead(10000);
     }
 
 private Q_SLOTS:
@@ -166,6 +224,157 @@ private Q_SLOTS:
         QVERIFY(about != 0);
         desktop.key(about, QStringLiteral("Escape"));
         QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
+    }
+
+    // A quit notice ends the program wherever it arrives, a modal box up or not.
+    void quitNoticeEndsItWherever_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("serverDown");
+        for (const char *where : {"start-up About box", "About button", "message box"}) {
+            QTest::addRow("%s", where) << QString::fromLatin1(where) << false;
+            QTest::addRow("%s, server down", where) << QString::fromLatin1(where) << true;
+        }
+    }
+
+    void quitNoticeEndsItWherever()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, serverDown);
+        // An icon file that holds no picture makes the start-up show a message box.
+        InstalledCopy copy(where == "message box" ? "[AppIconName]=broken.ico|$$\r\n" : "");
+        QVERIFY(copy.isValid());
+        QFile broken(copy.beside(QStringLiteral("broken.ico")));
+        QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("no picture") > 0);
+        broken.close();
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        QVERIFY(startServer(desktop));
+        QProcess *tintara = desktop.start(copy.program);
+        if (where == "start-up About box") {
+            QVERIFY(desktop.waitForWindow(QStringLiteral("About")) != 0);
+        } else if (where == "About button") {
+            const quint64 about = desktop.waitForWindow(QStringLiteral("About"));
+            QVERIFY(about != 0);
+            desktop.key(about, QStringLiteral("Return"));
+            const quint64 main = desktop.waitForWindow(QStringLiteral("Tintara"));
+            QVERIFY(main != 0);
+            desktop.click(main, kAboutButton.x(), kAboutButton.y());
+            QVERIFY(desktop.waitForWindow(QStringLiteral("About")) != 0);
+        } else {
+            // The box comes before the main window, and carries the program's title.
+            QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
+        }
+
+        QStringList quit{"--send-quit", QStringLiteral("pid:%1").arg(tintara->processId())};
+        if (serverDown)
+            quit << QStringLiteral("--server-down");
+        QProcess *sender = desktop.start(kServer, quit);
+        QVERIFY(sender->waitForFinished(10000));
+        QCOMPARE(sender->exitCode(), 0);
+        QVERIFY2(tintara->waitForFinished(10000), "the program runs on after the quit notice");
+        QCOMPARE(tintara->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tintara->exitCode(), 0);
+    }
+
+    // Restoring a minimised window, by hand or through a parameters message, greets no more.
+    void restoreShowsNoAboutBox()
+    {
+        Desktop desktop(Desktop::WindowManager::Openbox);
+        QVERIFY(desktop.isValid());
+        QVERIFY(startServer(desktop));
+        QProcess *tintara = nullptr;
+        const quint64 main = startPastTheAboutBox(desktop, &tintara);
+        QVERIFY(main != 0);
+
+        desktop.minimize(main);
+        QTRY_VERIFY(!desktop.isWindowShown(QStringLiteral("Tintara")));
+        desktop.activate(main);
+        QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
+
+        desktop.minimize(main);
+        QTRY_VERIFY(!desktop.isWindowShown(QStringLiteral("Tintara")));
+        QProcess *sender = desktop.start(
+            kServer, {"--send-params", QStringLiteral("pid:%1").arg(tintara->processId()), "x"});
+        // The sender gets its answer at once, not when somebody closes a box.
+        QVERIFY2(sender->waitForFinished(10000), "the parameters message got no answer");
+        QCOMPARE(sender->exitCode(), 0);
+        QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
+        QVERIFY(!desktop.isWindowShown(QStringLiteral("About")));
+        QCOMPARE(tintara->state(), QProcess::Running);
+    }
+
+    // Options the toolkit would obey are parameters: the window looks as without them.
+    void toolkitOptionsDoNotRestyle()
+    {
+        QImage plain;
+        for (const QStringList &arguments :
+             {QStringList(), QStringList{"-reverse", "-style", "windows", "-qwindowtitle",
+                                         "Changed", "-stylesheet", "/dev/null", "-widgetcount"}}) {
+            Desktop desktop;
+            QVERIFY(desktop.isValid());
+            desktop.start(kTintara, arguments);
+            const quint64 about = desktop.waitForWindow(QStringLiteral("About"));
+            QVERIFY2(about != 0, qPrintable(arguments.join(u' ')));
+            desktop.key(about, QStringLiteral("Return"));
+            const quint64 main = desktop.waitForWindow(QStringLiteral("Tintara"));
+            QVERIFY2(main != 0, qPrintable(arguments.join(u' ')));
+            QImage shot;
+            QTRY_VERIFY(pixelAt(shot = desktop.screenshot(main), kMixPanel) ==
+                        QColor(128, 128, 128));
+            if (plain.isNull())
+                plain = shot;
+            else
+                QVERIFY(shot == plain);
+        }
+    }
+
+    void linkOpensTheAddressAsStored_data()
+    {
+        QTest::addColumn<int>("openerExit");
+        QTest::newRow("opened") << 0;
+        QTest::newRow("desktop cannot open it") << 4;
+    }
+
+    void linkOpensTheAddressAsStored()
+    {
+        QFETCH(int, openerExit);
+        const QString address = QStringLiteral("HTTP://EXAMPLE.ORG/Path|%zz x");
+        InstalledCopy copy("[HomePage]=Startseite|$$\r\n[HomePageURL]=" + address.toLatin1() +
+                           "|$$\r\n");
+        QVERIFY(copy.isValid());
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        desktop.start(copy.program, {}, withOpener(bin, openerExit));
+        const quint64 about = desktop.waitForWindow(QStringLiteral("About"));
+        QVERIFY(about != 0);
+        desktop.click(about, kHomePageLink.x(), kHomePageLink.y());
+        QTRY_COMPARE_WITH_TIMEOUT(readText(bin.filePath(QStringLiteral("given"))), address, 10000);
+        // The failure is shown in a box captioned with the program's title.
+        if (openerExit != 0)
+            QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
+        else
+            QVERIFY(!desktop.isWindowShown(QStringLiteral("Tintara")));
+    }
+
+    // An install folder outside Windows-1252 still finds the icon the language file names.
+    void iconUnderAFolderOutsideWindows1252()
+    {
+        InstalledCopy copy("[AppIconName]=tintara-icon.png|$$\r\n",
+                           QStringLiteral("\u0394\u03AC\u03C3\u03BA\u03B1\u03BB\u03BF\u03C2"));
+        QVERIFY(copy.isValid());
+        QImage icon(32, 32, QImage::Format_RGB32);
+        icon.fill(QColor(1, 2, 3));
+        QVERIFY(icon.save(copy.beside(QStringLiteral("tintara-icon.png"))));
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        desktop.start(copy.program);
+        const quint64 about = desktop.waitForWindow(QStringLiteral("About"));
+        QVERIFY(about != 0);
+        // The icon the window carries is the one from the folder.
+        QTRY_VERIFY(desktop.iconOf(about).pixelColor(16, 16) == QColor(1, 2, 3));
     }
 };
 
