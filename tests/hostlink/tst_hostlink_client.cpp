@@ -374,7 +374,8 @@ void TestHostlinkClient::unclaimedReplies()
             server.reply(request, counted("first"));
             server.reply(request, counted("second"));
         } else {
-            server.send(request.Sender.Handle, kdbReply, request.Time + 1, request.Date,
+            // Stamped a day early: a later request, sent a millisecond on, must not claim it.
+            server.send(request.Sender.Handle, kdbReply, request.Time, request.Date - 1,
                         counted("late"));
         }
     };
