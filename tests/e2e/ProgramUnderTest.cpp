@@ -6,9 +6,12 @@
 
 Desktop::Desktop(WindowManager windowManager)
 {
-    if (!m_bus.isValid() || !startDisplay(windowManager))
+    m_display = qEnvironmentVariable("DISPLAY");
+    if (!m_bus.isValid() || m_display.isEmpty())
         return;
     QFile::setPermissions(m_bus.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!startWindowManager(windowManager))
+        m_display.clear();
     // As an installed host system leaves it: the server's window suffix in the registry.
     QFile registry(registryPath());
     if (registry.open(QIODevice::WriteOnly)) {
@@ -22,32 +25,18 @@ QString Desktop::registryPath() const
     return m_bus.filePath(QStringLiteral("registry.reg"));
 }
 
-bool Desktop::startDisplay(WindowManager windowManager)
+bool Desktop::startWindowManager(WindowManager windowManager)
 {
-    // -displayfd: the server picks a free display and writes its number once it accepts.
-    m_xserver = std::make_unique<QProcess>();
-    m_xserver->start(QStringLiteral("Xvfb"),
-                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    const QDeadlineTimer deadline(20000);
-    QByteArray number;
-    while (!number.contains('\n') && !deadline.hasExpired() &&
-           m_xserver->state() != QProcess::NotRunning) {
-        m_xserver->waitForReadyRead(100);
-        number += m_xserver->readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        qWarning("Xvfb did not start: %s", m_xserver->readAllStandardError().constData());
-        return false;
-    }
-    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     if (windowManager == WindowManager::None)
         return true;
+    // A manager that ran before left its check window's name on the root.
+    run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                  QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(environment());
     m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     // The manager is there once it has named its check window on the root.
+    const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         if (run(QStringLiteral("xprop"),
                 {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
@@ -71,8 +60,8 @@ QProcessEnvironment Desktop::environment() const
 
 Desktop::~Desktop()
 {
+    // The window manager goes last, once the windows it manages are gone.
     m_processes.push_back(std::move(m_windowManager));
-    m_processes.push_back(std::move(m_xserver));
     for (auto &process : m_processes) {
         if (!process)
             continue;

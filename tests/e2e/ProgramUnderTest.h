@@ -9,8 +9,8 @@
 
 // The real programs as separate processes on a display and a bus of their own, driven and
 // observed from outside as a person would: window titles, keys, clicks and screenshots.
-// Each desktop runs its own X server, so tests never see each other's windows; with a window
-// manager, windows can be minimised and restored as a person does.
+// The display is the test command's (xvfb-run); with a window manager, windows can be
+// minimised and restored as a person does.
 class Desktop
 {
 public:
@@ -47,11 +47,10 @@ private:
     QProcessEnvironment environment() const;
     QString run(const QString &program, const QStringList &arguments) const;
     QString xdotool(const QStringList &arguments) const;
-    bool startDisplay(WindowManager windowManager);
+    bool startWindowManager(WindowManager windowManager);
 
     QTemporaryDir m_bus;
     QString m_display;
-    std::unique_ptr<QProcess> m_xserver;
     std::unique_ptr<QProcess> m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
