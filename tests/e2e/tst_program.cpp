@@ -91,6 +91,16 @@ class TestProgram : public QObject
         return desktop.waitForWindow(QStringLiteral("Tintara"));
     }
 
+    // Sends a quit notice to the program through the server; true once the sender is done.
+    static bool sendQuit(Desktop &desktop, QProcess *tintara, bool serverDown)
+    {
+        QStringList quit{"--send-quit", QStringLiteral("pid:%1").arg(tintara->processId())};
+        if (serverDown)
+            quit << QStringLiteral("--server-down");
+        QProcess *sender = desktop.start(kServer, quit);
+        return sender->waitForFinished(10000) && sender->exitCode() == 0;
+    }
+
     // The server that the control commands (--send-quit, --send-params) go through.
     static bool startServer(Desktop &desktop)
     {
@@ -187,12 +197,7 @@ private Q_SLOTS:
         QProcess *tintara = nullptr;
         QVERIFY(startPastTheAboutBox(desktop, &tintara) != 0);
 
-        QStringList quit{"--send-quit", QStringLiteral("pid:%1").arg(tintara->processId())};
-        if (serverDown)
-            quit << QStringLiteral("--server-down");
-        QProcess *sender = desktop.start(kServer, quit);
-        QVERIFY(sender->waitForFinished(10000));
-        QCOMPARE(sender->exitCode(), 0);
+        QVERIFY(sendQuit(desktop, tintara, serverDown));
         QVERIFY(tintara->waitForFinished(10000));
         QCOMPARE(tintara->exitCode(), 0);
 
@@ -266,12 +271,7 @@ private Q_SLOTS:
             QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
         }
 
-        QStringList quit{"--send-quit", QStringLiteral("pid:%1").arg(tintara->processId())};
-        if (serverDown)
-            quit << QStringLiteral("--server-down");
-        QProcess *sender = desktop.start(kServer, quit);
-        QVERIFY(sender->waitForFinished(10000));
-        QCOMPARE(sender->exitCode(), 0);
+        QVERIFY(sendQuit(desktop, tintara, serverDown));
         QVERIFY2(tintara->waitForFinished(10000), "the program runs on after the quit notice");
         QCOMPARE(tintara->exitStatus(), QProcess::NormalExit);
         QCOMPARE(tintara->exitCode(), 0);
