@@ -34,10 +34,12 @@ bool fullWrite(int fd, const void *data, size_t size)
     const char *bytes = static_cast<const char *>(data);
     while (size > 0) {
         const ssize_t put = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
+        if (put < 0 && errno == EINTR) {
             continue;
-        if (put <= 0)
+        }
+        if (put <= 0) {
             return false;
+        }
         bytes += put;
         size -= static_cast<size_t>(put);
     }
@@ -49,10 +51,12 @@ bool fullRead(int fd, void *data, size_t size)
     char *bytes = static_cast<char *>(data);
     while (size > 0) {
         const ssize_t got = ::recv(fd, bytes, size, 0);
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && errno == EINTR) {
             continue;
-        if (got <= 0)
+        }
+        if (got <= 0) {
             return false;
+        }
         bytes += got;
         size -= static_cast<size_t>(got);
     }
@@ -72,8 +76,10 @@ int listenOn(const std::string &path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un a = address(path);
     ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0)
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 ||
+        ::listen(fd, 64) != 0) {
         std::abort();
+    }
     return fd;
 }
 
@@ -99,8 +105,9 @@ QByteArray frame(quint32 dwData, const QByteArray &block)
 bool readFrame(int fd, QByteArray &block)
 {
     quint32 header[4];
-    if (!fullRead(fd, header, sizeof header))
+    if (!fullRead(fd, header, sizeof header)) {
         return false;
+    }
     block.resize(header[3]);
     return fullRead(fd, block.data(), header[3]);
 }
@@ -121,16 +128,19 @@ QByteArray countedString(const std::string &text)
     const qint32 result = 0;
     for (;;) {
         const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
+        if (connection < 0) {
             continue;
+        }
         QByteArray block;
         if (readFrame(connection, block)) {
             const int back = connectTo(rawClientPath);
             qint32 answer = 0;
-            if (back >= 0 && fullWrite(back, reply.constData(), reply.size()))
+            if (back >= 0 && fullWrite(back, reply.constData(), reply.size())) {
                 fullRead(back, &answer, sizeof answer);
-            if (back >= 0)
+            }
+            if (back >= 0) {
                 ::close(back);
+            }
             fullWrite(connection, &result, sizeof result);
         }
         ::close(connection);
@@ -140,19 +150,22 @@ QByteArray countedString(const std::string &text)
 void rawRequest(const QByteArray &request)
 {
     const int fd = connectTo(rawServerPath);
-    if (fd < 0 || !fullWrite(fd, request.constData(), request.size()))
+    if (fd < 0 || !fullWrite(fd, request.constData(), request.size())) {
         std::abort();
+    }
     // Serve our own socket while the request waits, as the bus does.
     for (;;) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {rawListener, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
+        if (::poll(fds, 2, -1) < 0) {
             continue;
+        }
         if (fds[1].revents & POLLIN) {
             const int incoming = ::accept4(rawListener, nullptr, nullptr, SOCK_CLOEXEC);
             QByteArray block;
             const qint32 zero = 0;
-            if (readFrame(incoming, block))
+            if (readFrame(incoming, block)) {
                 fullWrite(incoming, &zero, sizeof zero);
+            }
             ::close(incoming);
             benchmark::DoNotOptimize(block.size());
         }
@@ -168,8 +181,9 @@ void rawRequest(const QByteArray &request)
 void BM_GetEnvValue_RawBaseline(benchmark::State &state)
 {
     const QByteArray request = frame(4106, QByteArray(8, '\0') + countedString("TorvaneWorkArea"));
-    for (auto _ : state)
+    for (auto _ : state) {
         rawRequest(request);
+    }
     state.counters["requests/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -179,8 +193,9 @@ void BM_GetEnvValue_MentaroServer(benchmark::State &state)
 {
     for (auto _ : state) {
         const std::string value = client->GetEnvValue("TorvaneWorkArea");
-        if (value.empty())
+        if (value.empty()) {
             state.SkipWithError("no answer from the server");
+        }
         benchmark::DoNotOptimize(value.data());
     }
     state.counters["requests/s"] =
@@ -208,8 +223,9 @@ int main(int argc, char **argv)
     rawListener = listenOn(rawClientPath);
     const int rawServerListener = listenOn(rawServerPath);
     const pid_t rawServer = ::fork();
-    if (rawServer == 0)
+    if (rawServer == 0) {
         runRawServer(rawServerListener);
+    }
     ::close(rawServerListener);
 
     QCoreApplication application(argc, argv);
@@ -221,8 +237,9 @@ int main(int argc, char **argv)
          attempt < 500 &&
          platform::findWindow("ThisIsTheMentaroServerComponentWindowClassbench001",
                               "ThisIsTheMentaroServerComponentWindowbench001") == 0;
-         ++attempt)
+         ++attempt) {
         ::usleep(10000);
+    }
     client = new TkdbDemonClient(nullptr);
 
     benchmark::Initialize(&argc, argv);

@@ -1,9 +1,9 @@
 // Decodes host-link payloads of every kind the client reads: counted strings, entity records,
 // data blocks, the replies of each request and every command that HandleMessage dispatches.
-#include "hostlink/CommandCodes.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/MentaroMessageStream.h"
+#include "hostformat/ParamsText.h"
 #include "hostlink/KdbDemonClient.h"
-#include "hostlink/MentaroMessageStream.h"
-#include "hostlink/ParamsText.h"
 #include "platform/Exception.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Decodes every request the substitute server reads, with a content directory to serve from
 // and a launcher that never starts anything.
-#include "hostlink/MentaroMessageStream.h"
+#include "hostformat/MentaroMessageStream.h"
 #include "platform/Exception.h"
 #include "server/ServerCore.h"
 

@@ -1,10 +1,10 @@
 #include "KdbCustomDemon.h"
 
-#include "CommandCodes.h"
-#include "CommandLine.h"
-#include "EMentaro.h"
-#include "ParamsText.h"
-#include "ServerDiscovery.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/CommandLine.h"
+#include "hostformat/EMentaro.h"
+#include "hostformat/ParamsText.h"
+#include "hostformat/ServerDiscovery.h"
 #include "platform/Application.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Cp1252.h"
@@ -108,10 +108,12 @@ int TkdbCustomDemon::ParamCount() const
 
 std::string TkdbCustomDemon::ParamStr(int index) const
 {
-    if (index < 0 || index > ParamCount())
+    if (index < 0 || index > ParamCount()) {
         throw EMentaro("Illegal \"ParamStr\" parameter: " + std::to_string(index));
-    if (index == 0)
+    }
+    if (index == 0) {
         return platform::pathBytes(platform::executablePath());
+    }
     return m_params[static_cast<size_t>(index)];
 }
 
@@ -119,11 +121,13 @@ void TkdbCustomDemon::SendMsg(TEntity &target, TMentaroMessageStream &message,
                               TMentaroMessageStream *reply)
 {
     message.Owner = this;
-    if (reply != nullptr)
+    if (reply != nullptr) {
         reply->Owner = this;
+    }
     message.StampNow();
-    if (m_window == nullptr)
+    if (m_window == nullptr) {
         return;
+    }
     const QByteArray block = message.ToDataBlock();
     // Messages that arrive while the send waits may ask this component to go away; it waits
     // until the outermost request has returned.
@@ -137,8 +141,9 @@ void TkdbCustomDemon::SendMsg(TEntity &target, TMentaroMessageStream &message,
         platform::sendCopyData(target.Handle, OwnEntity.Handle, message.Command, block);
     }
     FindPendingReply(message, reply);
-    if (m_sendDepth == 0 && m_destroyPending)
+    if (m_sendDepth == 0 && m_destroyPending) {
         deleteLater();
+    }
 }
 
 void TkdbCustomDemon::FindPendingReply(const TMentaroMessageStream &sent,
@@ -148,8 +153,9 @@ void TkdbCustomDemon::FindPendingReply(const TMentaroMessageStream &sent,
         if ((*it)->Time == sent.Time && (*it)->Date == sent.Date) {
             const std::unique_ptr<TMentaroMessageStream> found = std::move(*it);
             m_pendingReplies.erase(it);
-            if (reply != nullptr)
+            if (reply != nullptr) {
                 reply->CopyFromMessage(*found);
+            }
             return;
         }
     }
@@ -182,13 +188,15 @@ void TkdbCustomDemon::HandleMessage(std::unique_ptr<TMentaroMessageStream> &mess
     case kdbParams: {
         const QByteArray text = message->RemainingContent();
         m_params = ParamsFromText(std::string(text.constData(), static_cast<size_t>(text.size())));
-        if (OnParamsChange)
+        if (OnParamsChange) {
             OnParamsChange(this);
+        }
         break;
     }
     default:
-        if (OnGotAMessage)
+        if (OnGotAMessage) {
             OnGotAMessage(this, *message);
+        }
         break;
     }
 }
@@ -197,21 +205,25 @@ void TkdbCustomDemon::HandleQuit(TMentaroMessageStream &message)
 {
     ServerDownFlag = message.ReadByte() != 0;
     bool allowQuit = true;
-    if (OnQuitMsgReceived)
+    if (OnQuitMsgReceived) {
         OnQuitMsgReceived(this, ServerDownFlag, allowQuit);
-    if (allowQuit)
+    }
+    if (allowQuit) {
         DestroySelf();
+    }
 }
 
 void TkdbCustomDemon::DestroySelf()
 {
-    if (m_destroyPending)
+    if (m_destroyPending) {
         return;
+    }
     m_destroyPending = true;
     // The bus is inside this component's window procedure now, so the deletion always waits
     // for the event loop; under a waiting request SendMsg schedules it when it returns.
-    if (m_sendDepth == 0)
+    if (m_sendDepth == 0) {
         deleteLater();
+    }
 }
 
 void TkdbCustomDemon::LoadLanguage()
@@ -223,19 +235,23 @@ void TkdbCustomDemon::LoadLanguage()
     } else {
         auto file =
             std::make_unique<QFile>(platform::withExtension(platform::executablePath(), ".itl"));
-        if (file->open(QIODevice::ReadOnly))
+        if (file->open(QIODevice::ReadOnly)) {
             stream = std::move(file);
+        }
     }
-    if (stream)
+    if (stream) {
         m_translator->LoadFromStream(*stream);
-    if (m_autoTranslate && m_translator && parent() != nullptr)
+    }
+    if (m_autoTranslate && m_translator && parent() != nullptr) {
         m_translator->TranslateComponent(parent());
+    }
 }
 
 void TkdbCustomDemon::CheckSingleInstance()
 {
-    if (m_multiStart)
+    if (m_multiStart) {
         return;
+    }
     m_lock = platform::InstanceLock::tryAcquire(OwnEntity.InstanceName());
     if (m_lock) {
         OwnEntity.LockHandle = static_cast<quint32>(m_lock->descriptor());
@@ -257,10 +273,12 @@ void TkdbCustomDemon::HandOverParams()
     const bool announced = platform::InstanceLock::isAnnounced(instance);
     std::unique_ptr<TEntity> peer = FindPeerByTitle(title);
     if (peer && peer->LockHandle == 0 && !announced &&
-        platform::InstanceLock::waitForAnnouncement(instance, AnnouncementWaitMs))
+        platform::InstanceLock::waitForAnnouncement(instance, AnnouncementWaitMs)) {
         peer = FindPeerByTitle(title);
-    if (!peer || peer->Handle == OwnEntity.Handle)
+    }
+    if (!peer || peer->Handle == OwnEntity.Handle) {
         return;
+    }
     TMentaroMessageStream message(this);
     message.Command = kdbParams;
     const std::string text = ParamsToText(m_params);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Entity.h"
-#include "MentaroMessageStream.h"
+#include "hostformat/Entity.h"
+#include "hostformat/EntityOwner.h"
+#include "hostformat/MentaroMessageStream.h"
 
 #include <QBuffer>
 #include <QObject>
@@ -45,7 +46,7 @@ struct CopyDataMessage;
 // shown by platform::Application::showError from the event loop, so the procedure returns at
 // once and nothing passes back through the bus. "The own window is gone" means the hidden
 // BusWindow no longer exists (after destruction began); SendMsg then sends nothing.
-class TkdbCustomDemon : public QObject
+class TkdbCustomDemon : public QObject, public TEntityOwner
 {
     Q_OBJECT
     Q_PROPERTY(bool AutoTranslate READ AutoTranslate WRITE setAutoTranslate)
@@ -80,7 +81,8 @@ public:
     // Called by the window's builder once every stored property is set.
     virtual void Loaded();
 
-    void SendMsg(TEntity &target, TMentaroMessageStream &message, TMentaroMessageStream *reply);
+    void SendMsg(TEntity &target, TMentaroMessageStream &message,
+                 TMentaroMessageStream *reply) override;
     int ParamCount() const;
     std::string ParamStr(int index) const;
     const std::vector<std::string> &Params() const { return m_params; }
@@ -90,7 +92,7 @@ public:
     virtual std::string GetWindowClassName() const = 0;
     virtual std::string GetWindowName() const = 0;
     virtual std::unique_ptr<TEntity> FindPeerByTitle(const std::string &title) = 0;
-    virtual std::unique_ptr<TEntity> FindPeerByHandle(quint32 handle) = 0;
+    std::unique_ptr<TEntity> FindPeerByHandle(quint32 handle) override = 0;
     virtual qint32 Execute(const std::string &file, const std::string &arguments, bool wait,
                            qint32 option) = 0;
     virtual std::unique_ptr<QBuffer> GetFileStream(const std::string &fileName) = 0;

@@ -1,8 +1,8 @@
 #include "KdbDemonClient.h"
 
-#include "CommandCodes.h"
-#include "EMentaro.h"
-#include "ServerDiscovery.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/EMentaro.h"
+#include "hostformat/ServerDiscovery.h"
 #include "platform/ExePath.h"
 #include "platform/ProcessWait.h"
 
@@ -22,8 +22,9 @@ TkdbDemonClient::TkdbDemonClient(QObject *owner) : TkdbCustomDemon(owner)
 
 TkdbDemonClient::~TkdbDemonClient()
 {
-    if (ServerDownFlag)
+    if (ServerDownFlag) {
         return;
+    }
     // A destructor must not throw; a server that is gone simply does not hear it.
     try {
         UnregisterFromServer();
@@ -53,16 +54,18 @@ std::unique_ptr<TMentaroMessageStream> TkdbDemonClient::Request(quint32 command,
     TMentaroMessageStream request(this);
     auto reply = std::make_unique<TMentaroMessageStream>(this);
     request.Command = command;
-    if (write)
+    if (write) {
         write(request);
+    }
     request.SendTo(ServerEntity, reply.get());
     return reply;
 }
 
 std::unique_ptr<TEntity> TkdbDemonClient::EntityFromReply(TMentaroMessageStream &reply)
 {
-    if (reply.Size() == 0)
+    if (reply.Size() == 0) {
         return nullptr;
+    }
     auto entity = std::make_unique<TEntity>(this);
     entity->ReadFrom(reply);
     return entity;
@@ -96,13 +99,16 @@ qint32 TkdbDemonClient::Execute(const std::string &file, const std::string &argu
         request.WriteInt32(option);
     });
     const qint32 processId = reply->ReadInt32();
-    if (processId == 0)
+    if (processId == 0) {
         throw couldNotExecute(file);
-    if (!wait)
+    }
+    if (!wait) {
         return processId;
+    }
     const std::optional<int> exitCode = platform::waitForProcess(processId);
-    if (!exitCode)
+    if (!exitCode) {
         throw couldNotExecute(file);
+    }
     return *exitCode;
 }
 
@@ -110,8 +116,9 @@ std::unique_ptr<QBuffer> TkdbDemonClient::GetFileStream(const std::string &fileN
 {
     const auto reply =
         Request(kdbGetFile, [&](TMentaroMessageStream &request) { request.WriteString(fileName); });
-    if (reply->ReadByte() == 0)
+    if (reply->ReadByte() == 0) {
         return nullptr;
+    }
     auto stream = std::make_unique<QBuffer>();
     stream->setData(reply->RemainingContent());
     stream->open(QIODevice::ReadOnly);
@@ -139,19 +146,22 @@ std::string TkdbDemonClient::GetEnvValue(const std::string &name)
             kdbGetEnvValue, [&](TMentaroMessageStream &request) { request.WriteString(name); });
         return reply->ReadString();
     }
-    if (name != "TorvaneWorkArea" && name != "TorvaneHomeDir")
+    if (name != "TorvaneWorkArea" && name != "TorvaneHomeDir") {
         return {};
+    }
     std::string directory = platform::directoryPart(ParamStr(0));
-    if (!directory.empty() && directory.back() != '\\' && directory.back() != '/')
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') {
         directory += '/';
+    }
     return directory;
 }
 
 void TkdbDemonClient::Connect()
 {
     if (UseTorvaneServer()) {
-        if (ServerEntity.Handle == 0)
+        if (ServerEntity.Handle == 0) {
             throw EMentaro("Mentaro server application is not running");
+        }
         RegisterWithServer();
     }
     LoadLanguage();
@@ -178,6 +188,7 @@ void TkdbDemonClient::LockAcquired()
 {
     // Registered before the lock existed: tell the server which instance holds it, so that a
     // later start of the same executable is pointed at this one.
-    if (m_registered)
+    if (m_registered) {
         RegisterWithServer();
+    }
 }

@@ -1,6 +1,6 @@
 #include "ClientRegistry.h"
 
-#include "hostlink/CommandLine.h"
+#include "hostformat/CommandLine.h"
 
 #include <algorithm>
 
@@ -35,8 +35,9 @@ std::optional<TEntity> ClientRegistry::findByHandle(quint32 handle)
 {
     dropDead();
     for (const TEntity &client : m_clients) {
-        if (client.Handle == handle)
+        if (client.Handle == handle) {
             return client;
+        }
     }
     return std::nullopt;
 }
@@ -47,12 +48,15 @@ std::optional<TEntity> ClientRegistry::findByTitle(const std::string &title)
     const std::string wanted = LowerCase(title);
     std::optional<TEntity> found;
     for (const TEntity &client : m_clients) {
-        if (LowerCase(client.storedTitle()) != wanted)
+        if (LowerCase(client.storedTitle()) != wanted) {
             continue;
-        if (client.LockHandle != 0)
+        }
+        if (client.LockHandle != 0) {
             return client;
-        if (!found)
+        }
+        if (!found) {
             found = client;
+        }
     }
     return found;
 }

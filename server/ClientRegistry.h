@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlink/Entity.h"
+#include "hostformat/Entity.h"
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "ControlClient.h"
 
-#include "hostlink/CommandCodes.h"
-#include "hostlink/MentaroMessageStream.h"
-#include "hostlink/ParamsText.h"
-#include "hostlink/ServerDiscovery.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/MentaroMessageStream.h"
+#include "hostformat/ParamsText.h"
+#include "hostformat/ServerDiscovery.h"
 #include "platform/MessageBus.h"
 
 #include <optional>
@@ -46,8 +46,9 @@ quint32 askServerForClient(quint32 server, platform::BusWindow &window, const st
     std::optional<QByteArray> reply;
     window.setProcedure([&](const platform::CopyDataMessage &message) {
         if (message.dwData == kdbReply && message.data.size() >= 8 &&
-            message.data.left(8) == request.ToDataBlock().left(8))
+            message.data.left(8) == request.ToDataBlock().left(8)) {
             reply = message.data.mid(8);
+        }
         return 0;
     });
     platform::sendCopyData(server, window.handle(), kdbFindPeer, request.ToDataBlock());
@@ -74,14 +75,16 @@ quint32 findClient(quint32 server, platform::BusWindow &window, const std::strin
                    std::FILE *err)
 {
     static const std::string processPrefix = "pid:";
-    if (target.rfind(processPrefix, 0) != 0)
+    if (target.rfind(processPrefix, 0) != 0) {
         return askServerForClient(server, window, target, err);
+    }
     bool ok = false;
     const quint32 processId =
         QByteArray::fromStdString(target.substr(processPrefix.size())).toUInt(&ok);
     const quint32 client = ok ? platform::findWindowOfProcess(ClientWindowClassName, processId) : 0;
-    if (client == 0)
+    if (client == 0) {
         std::fprintf(err, "mentaro-server: no client window of process \"%s\"\n", target.c_str());
+    }
     return client;
 }
 
@@ -98,8 +101,9 @@ int RunControlClient(const ServerOptions &options, std::FILE *out, std::FILE *er
     }
     platform::BusWindow window(ControlWindowClassName, std::string());
     const quint32 client = findClient(server, window, options.title, err);
-    if (client == 0)
+    if (client == 0) {
         return 1;
+    }
     TMentaroMessageStream message = buildMessage(options);
     message.StampNow();
     if (!platform::sendCopyData(client, window.handle(), message.Command, message.ToDataBlock())) {

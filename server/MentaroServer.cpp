@@ -1,8 +1,8 @@
 #include "MentaroServer.h"
 
-#include "hostlink/CommandCodes.h"
-#include "hostlink/MentaroMessageStream.h"
-#include "hostlink/ServerDiscovery.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/MentaroMessageStream.h"
+#include "hostformat/ServerDiscovery.h"
 #include "platform/Exception.h"
 #include "platform/MessageBus.h"
 
@@ -23,9 +23,10 @@ TMentaroServer::TMentaroServer(const std::string &suffix, ServerCore core, std::
 {
     const std::string className = ServerWindowClassName(suffix);
     const std::string windowName = ServerWindowName(suffix);
-    if (platform::findWindow(className, windowName) != 0)
+    if (platform::findWindow(className, windowName) != 0) {
         throw platform::Exception("A Mentaro server with the suffix " + suffix +
                                   " is already running");
+    }
     m_window = new platform::BusWindow(className, windowName, this);
     m_window->setProcedure(
         [this](const platform::CopyDataMessage &message) { return Procedure(message); });
@@ -47,8 +48,9 @@ qint32 TMentaroServer::Procedure(const platform::CopyDataMessage &message)
             nullptr, message.wParam, message.dwData, message.data);
         ServerCore::Outcome outcome = m_core.handle(message.dwData, message.wParam, *request);
         Log(line + outcome.detail);
-        if (outcome.reply)
+        if (outcome.reply) {
             Reply(message.wParam, request->Time, request->Date, *outcome.reply);
+        }
     } catch (const std::exception &error) {
         Log(line + "error: " + error.what());
     }
@@ -84,8 +86,9 @@ void TMentaroServer::Shutdown()
 
 void TMentaroServer::Log(const std::string &line)
 {
-    if (m_log == nullptr)
+    if (m_log == nullptr) {
         return;
+    }
     std::fprintf(m_log, "%s\n", line.c_str());
     std::fflush(m_log);
 }

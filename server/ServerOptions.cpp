@@ -28,8 +28,9 @@ public:
     QString next() { return m_arguments.at(m_next++); }
     QString value(const QString &option)
     {
-        if (atEnd())
+        if (atEnd()) {
             throw platform::Exception(option.toStdString() + " needs a value");
+        }
         return next();
     }
 
@@ -42,8 +43,9 @@ quint32 parseCommand(const QString &text)
 {
     bool ok = false;
     const uint value = text.toUInt(&ok, 0);
-    if (!ok)
+    if (!ok) {
         throw platform::Exception("Not a command code: " + text.toStdString());
+    }
     return value;
 }
 
@@ -68,8 +70,9 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
         } else if (argument == u"--send-params") {
             options.mode = Mode::SendParams;
             options.title = platform::toCp1252(reader.value(argument));
-            while (!reader.atEnd())
+            while (!reader.atEnd()) {
                 options.params.push_back(platform::toCp1252(reader.next()));
+            }
         } else if (argument == u"--send-quit") {
             options.mode = Mode::SendQuit;
             options.title = platform::toCp1252(reader.value(argument));
@@ -77,8 +80,9 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
             options.mode = Mode::SendCommand;
             options.title = platform::toCp1252(reader.value(argument));
             options.command = parseCommand(reader.value(argument));
-            if (!reader.atEnd())
+            if (!reader.atEnd()) {
                 options.payload = platform::toCp1252(reader.next());
+            }
         } else {
             throw platform::Exception("Unknown argument: " + argument.toStdString());
         }

@@ -17,8 +17,9 @@ void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    if (writeEnd >= 0) [[maybe_unused]]
-        const ssize_t written = ::write(writeEnd, &byte, 1);
+    if (writeEnd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    }
     errno = savedErrno;
 }
 
@@ -36,9 +37,10 @@ void install(int signalNumber, void (*handler)(int))
 
 SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
 {
-    if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw platform::Exception(std::string("Cannot create the signal pipe: ") +
                                   std::strerror(errno));
+    }
     writeEnd = m_fds[1];
     m_notifier = new QSocketNotifier(m_fds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SignalPipe::drain);
@@ -60,7 +62,8 @@ void SignalPipe::drain()
     unsigned char byte = 0;
     ssize_t got = 0;
     while ((got = ::read(m_fds[0], &byte, 1)) == 1 || (got < 0 && errno == EINTR)) {
-        if (got == 1)
-            emit received(byte);
+        if (got == 1) {
+            Q_EMIT received(byte);
+        }
     }
 }

@@ -14,7 +14,7 @@ public:
     explicit SignalPipe(QObject *parent = nullptr);
     ~SignalPipe() override;
 
-signals:
+Q_SIGNALS:
     void received(int signalNumber);
 
 private:

@@ -2,7 +2,7 @@
 #include "MentaroServer.h"
 #include "ServerOptions.h"
 #include "SignalPipe.h"
-#include "platform/Application.h"
+#include "platform/ErrorReport.h"
 #include "platform/MessageBus.h"
 
 #include <QCoreApplication>

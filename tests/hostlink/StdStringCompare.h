@@ -13,8 +13,9 @@ template <> inline char *toString(const std::string &text)
 template <> inline char *toString(const std::vector<std::string> &list)
 {
     QByteArray text = "{";
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = 0; i < list.size(); ++i) {
         text += (i == 0 ? "\"" : ", \"") + QByteArray::fromStdString(list[i]) + "\"";
+    }
     return qstrdup(text + "}");
 }
 } // namespace QTest

@@ -3,11 +3,11 @@
 // (default 0), DEMO_NESTED_CODE (a command code whose arrival makes the handler ask the server
 // for DEMO_NESTED_SETTING while the message is handled). Requests come as tab-separated lines
 // on standard input; every event and result is one line on standard output.
-#include "hostlink/CommandCodes.h"
+#include "common/ModalWatcher.h"
+#include "hostformat/CommandCodes.h"
 #include "hostlink/KdbDemonClient.h"
 #include "platform/Application.h"
 #include "platform/Cp1252.h"
-#include "tests/common/ModalWatcher.h"
 
 #include "translate/Lexaro2000.h"
 #include <QMessageBox>
@@ -49,8 +49,9 @@ std::string joined(const std::vector<std::string> &items)
 
 std::string describe(const std::unique_ptr<TEntity> &entity)
 {
-    if (!entity)
+    if (!entity) {
         return "none";
+    }
     return hex(entity->Handle) + " " + std::to_string(entity->LockHandle) + " " +
            entity->storedExeName() + " " + entity->storedTitle();
 }
@@ -115,12 +116,15 @@ private:
 
     std::string perform(const std::string &command, const std::function<std::string(int)> &arg)
     {
-        if (command == "env")
+        if (command == "env") {
             return m_client->GetEnvValue(arg(1));
-        if (command == "map")
+        }
+        if (command == "map") {
             return m_client->MapFileName(arg(1));
-        if (command == "query")
+        }
+        if (command == "query") {
             return m_client->QueryServerString(arg(1));
+        }
         if (command == "title")
             return describe(m_client->FindPeerByTitle(arg(1)));
         if (command == "handle")
@@ -130,18 +134,21 @@ private:
             return stream ? std::to_string(stream->size()) + " " + stream->readAll().toStdString()
                           : std::string("none");
         }
-        if (command == "exec")
+        if (command == "exec") {
             return std::to_string(m_client->Execute(arg(1), arg(2), arg(3) == "1", 0));
+        }
         if (command == "params") {
             std::vector<std::string> entries;
             for (int i = 0; i <= m_client->ParamCount(); ++i)
                 entries.push_back(m_client->ParamStr(i));
             return std::to_string(m_client->ParamCount()) + " " + joined(entries);
         }
-        if (command == "paramstr")
+        if (command == "paramstr") {
             return m_client->ParamStr(std::stoi(arg(1)));
-        if (command == "pending")
+        }
+        if (command == "pending") {
             return std::to_string(m_client->PendingReplyCount());
+        }
         if (command == "translate") {
             std::string value;
             m_client->Translator()->Translate(arg(1), {}, value);
@@ -174,8 +181,9 @@ void connectEvents(TkdbDemonClient *client)
         const QByteArray payload = msg.RemainingContent();
         say("message " + std::to_string(msg.Command) + " from " + hex(msg.Sender.Handle) +
             " payload " + payload.toStdString());
-        if (msg.Command == nestedCode && nestedCode != 0)
+        if (msg.Command == nestedCode && nestedCode != 0) {
             say("nested " + sender->GetEnvValue(qgetenv("DEMO_NESTED_SETTING").toStdString()));
+        }
     };
 }
 

@@ -1,14 +1,14 @@
 // The client component against a scripted server window in the same process: every request
 // and its reply, replies that arrive during a request, quit notices and broken messages.
 #include "StdStringCompare.h"
-#include "hostlink/CommandCodes.h"
-#include "hostlink/EMentaro.h"
+#include "common/ModalWatcher.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/EMentaro.h"
+#include "hostformat/ServerDiscovery.h"
 #include "hostlink/KdbDemonClient.h"
-#include "hostlink/ServerDiscovery.h"
 #include "platform/Exception.h"
 #include "platform/ExePath.h"
 #include "platform/MessageBus.h"
-#include "tests/common/ModalWatcher.h"
 #include "translate/Lexaro2000.h"
 
 #include <QLabel>
@@ -38,8 +38,9 @@ public:
             auto request = TMentaroMessageStream::FromDataBlock(nullptr, message.wParam,
                                                                 message.dwData, message.data);
             received.push_back({message.dwData, message.wParam, request->Content()});
-            if (script)
+            if (script) {
                 script(*this, *request);
+            }
             return 0;
         });
     }
@@ -63,8 +64,9 @@ public:
     std::vector<quint32> commands() const
     {
         std::vector<quint32> codes;
-        for (const Received &r : received)
+        for (const Received &r : received) {
             codes.push_back(r.command);
+        }
         return codes;
     }
 
@@ -104,7 +106,7 @@ std::string exePath()
 class TestHostlinkClient : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
@@ -140,8 +142,9 @@ void TestHostlinkClient::initTestCase()
     qputenv("TORVANE_REGISTRY", "/nonexistent/registry.reg");
     new ModalWatcher(
         [this](QDialog *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 m_boxes << box->text();
+            }
         },
         this);
 }
@@ -186,10 +189,11 @@ void TestHostlinkClient::requestsAndReplies()
         copy.CopyFromMessage(request);
         switch (request.Command) {
         case kdbFindPeer:
-            if (copy.ReadByte() == kdbFindByTitle && copy.ReadString() == "Peer")
+            if (copy.ReadByte() == kdbFindByTitle && copy.ReadString() == "Peer") {
                 server.reply(request, record(0x77, 3, "/opt/peer", "Peer"));
-            else
+            } else {
                 server.reply(request, QByteArray());
+            }
             break;
         case kdbExecute:
             server.reply(request, QByteArray("\x39\x30\0\0", 4));
@@ -225,8 +229,9 @@ void TestHostlinkClient::requestsAndReplies()
     QCOMPARE(m_server->commands(),
              (std::vector<quint32>{kdbFindPeer, kdbFindPeer, kdbFindPeer, kdbExecute,
                                    kdbMapFileName, kdbQueryString, kdbGetEnvValue}));
-    for (const Received &r : received)
+    for (const Received &r : received) {
         QCOMPARE(r.from, client->OwnEntity.Handle);
+    }
     QCOMPARE(received[0].payload, QByteArray("\x02") + counted("Peer"));
     QCOMPARE(received[2].payload, QByteArray("\x01\x34\x12\0\0", 5));
     QCOMPARE(received[3].payload,
@@ -237,19 +242,21 @@ void TestHostlinkClient::fileStreams()
 {
     auto client = makeClient();
     m_server->script = [](FakeServer &server, const TMentaroMessageStream &request) {
-        if (request.Command != kdbGetFile)
+        if (request.Command != kdbGetFile) {
             return;
+        }
         TMentaroMessageStream copy;
         copy.CopyFromMessage(request);
         const std::string name = copy.ReadString();
-        if (name == "full")
+        if (name == "full") {
             server.reply(request, QByteArray("\x01"
                                              "abc\0d",
                                              6));
-        else if (name == "empty")
+        } else if (name == "empty") {
             server.reply(request, QByteArray("\x01"));
-        else
+        } else {
             server.reply(request, QByteArray(1, '\0'));
+        }
     };
     const auto full = client->GetFileStream("full");
     QVERIFY(full);
@@ -278,10 +285,11 @@ void TestHostlinkClient::emptyNamesAreRefreshedFromTheServer()
     auto client = makeClient();
     bool answer = true;
     m_server->script = [&answer](FakeServer &server, const TMentaroMessageStream &request) {
-        if (request.Command == kdbFindPeer && answer)
+        if (request.Command == kdbFindPeer && answer) {
             server.reply(request, record(0x55, 2, "/opt/peer", "Peer"));
-        else if (request.Command == kdbFindPeer)
+        } else if (request.Command == kdbFindPeer) {
             server.reply(request, QByteArray());
+        }
     };
     TEntity known(client.get());
     known.Handle = 0x55;
@@ -303,8 +311,9 @@ void TestHostlinkClient::emptyNamesAreRefreshedFromTheServer()
 void TestHostlinkClient::unansweredRequests()
 {
     for (bool serverRuns : {true, false}) {
-        if (!serverRuns)
+        if (!serverRuns) {
             m_server.reset();
+        }
         auto client = makeClient();
         QCOMPARE(client->ServerEntity.Handle != 0, serverRuns);
         QVERIFY(!client->FindPeerByTitle("x"));
@@ -348,13 +357,15 @@ void TestHostlinkClient::replyDuringNestedRequest()
         nested = sender->GetEnvValue("Inner");
     };
     m_server->script = [](FakeServer &server, const TMentaroMessageStream &request) {
-        if (request.Command != kdbQueryString && request.Command != kdbGetEnvValue)
+        if (request.Command != kdbQueryString && request.Command != kdbGetEnvValue) {
             return;
+        }
         TMentaroMessageStream copy;
         copy.CopyFromMessage(request);
         const std::string text = copy.ReadString();
-        if (request.Command == kdbQueryString)
+        if (request.Command == kdbQueryString) {
             server.send(request.Sender.Handle, 5000, 0, 0, QByteArray("poke"));
+        }
         server.reply(request, counted("reply to " + text));
     };
     QCOMPARE(client->QueryServerString("Outer"), std::string("reply to Outer"));
@@ -366,8 +377,9 @@ void TestHostlinkClient::unclaimedReplies()
 {
     auto client = makeClient();
     m_server->script = [](FakeServer &server, const TMentaroMessageStream &request) {
-        if (request.Command != kdbQueryString)
+        if (request.Command != kdbQueryString) {
             return;
+        }
         TMentaroMessageStream copy;
         copy.CopyFromMessage(request);
         if (copy.ReadString() == "twice") {
@@ -390,8 +402,9 @@ void TestHostlinkClient::quitDuringRequestWaitsForIt()
     QPointer<TkdbDemonClient> client = new TkdbDemonClient(m_owner.get());
     bool aliveAfterReply = false;
     m_server->script = [](FakeServer &server, const TMentaroMessageStream &request) {
-        if (request.Command != kdbQueryString)
+        if (request.Command != kdbQueryString) {
             return;
+        }
         server.send(request.Sender.Handle, kdbQuit, 0, 0, QByteArray(1, '\0'));
         server.reply(request, counted("still here"));
     };
@@ -501,12 +514,14 @@ void TestHostlinkClient::loadedRegistersAndLoadsTheLanguage()
     m_server->script = [&](FakeServer &server, const TMentaroMessageStream &request) {
         TMentaroMessageStream copy;
         copy.CopyFromMessage(request);
-        if (request.Command == kdbMapFileName)
+        if (request.Command == kdbMapFileName) {
             server.reply(request,
                          counted("/content/" + copy.ReadString().substr(exePath().rfind('/') + 1)));
-        if (request.Command == kdbGetFile)
+        }
+        if (request.Command == kdbGetFile) {
             server.reply(request, copy.ReadString() == itlName ? QByteArray("\x01[Exit]=Ende|$$")
                                                                : QByteArray(1, '\0'));
+        }
     };
     QWidget window;
     auto *label = new QLabel(QStringLiteral("LX_Exit"), &window);

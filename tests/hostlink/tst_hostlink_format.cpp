@@ -1,10 +1,10 @@
 // The message format, the peer record and the text rules of the host link, in process.
 #include "StdStringCompare.h"
-#include "hostlink/CommandLine.h"
-#include "hostlink/Entity.h"
-#include "hostlink/MentaroMessageStream.h"
-#include "hostlink/MessageStamp.h"
-#include "hostlink/ParamsText.h"
+#include "hostformat/CommandLine.h"
+#include "hostformat/Entity.h"
+#include "hostformat/MentaroMessageStream.h"
+#include "hostformat/MessageStamp.h"
+#include "hostformat/ParamsText.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Exception.h"
 #include "platform/ExePath.h"
@@ -35,7 +35,7 @@ std::unique_ptr<TMentaroMessageStream> messageWith(const QByteArray &payload)
 class TestHostlinkFormat : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void countedStringRoundTrip_data();
     void countedStringRoundTrip();
     void countedStringRead_data();

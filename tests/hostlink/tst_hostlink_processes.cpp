@@ -1,15 +1,15 @@
 // The host link between real processes: mentaro-server and demo_client, each test on a bus
 // directory of its own.
-#include "hostlink/CommandCodes.h"
-#include "hostlink/MentaroMessageStream.h"
-#include "hostlink/MessageStamp.h"
-#include "platform/BusDirectory.h"
-#include "platform/BusFrame.h"
+#include "BusDirectory_p.h"
+#include "BusFrame_p.h"
+#include "SocketIo_p.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/MentaroMessageStream.h"
+#include "hostformat/MessageStamp.h"
 #include "platform/BusWait.h"
 #include "platform/MessageBus.h"
-#include "platform/SocketIo.h"
+#include "platform/PeerProcess.h"
 #include "platform/UniqueFd.h"
-#include "tests/platform/PeerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,9 +61,11 @@ public:
     QStringList withPrefix(const QString &prefix) const
     {
         QStringList found;
-        for (const QString &line : m_lines)
-            if (line.startsWith(prefix))
+        for (const QString &line : m_lines) {
+            if (line.startsWith(prefix)) {
                 found << line;
+            }
+        }
         return found;
     }
     QString first(const QString &prefix) const { return withPrefix(prefix).value(0); }
@@ -107,7 +109,7 @@ QString clientTitle()
 class TestHostlinkProcesses : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void registrationAndRequests();
@@ -194,8 +196,10 @@ Program *TestHostlinkProcesses::startServer(const QStringList &extra)
         m_env));
     m_server = m_programs.back().get();
     // Clients look for the server once, when they start; it has to be there first.
-    if (!QTest::qWaitFor([this] { return m_server->hasPrefix("mentaro-server: window"); }, Timeout))
+    if (!QTest::qWaitFor([this] { return m_server->hasPrefix("mentaro-server: window"); },
+                         Timeout)) {
         qWarning("the server did not start: %s", qPrintable(m_server->dump()));
+    }
     return m_server;
 }
 
@@ -203,8 +207,9 @@ Program *TestHostlinkProcesses::startClient(const QStringList &arguments,
                                             const QList<QPair<QString, QString>> &env)
 {
     QProcessEnvironment environment = m_env;
-    for (const auto &[name, value] : env)
+    for (const auto &[name, value] : env) {
         environment.insert(name, value);
+    }
     m_programs.push_back(std::make_unique<Program>(DEMO_CLIENT, arguments, environment));
     return m_programs.back().get();
 }
@@ -349,8 +354,9 @@ void TestHostlinkProcesses::quitNotices()
     Program *client = startClient({}, {{"DEMO_DENY_QUIT", deny ? "1" : "0"}});
     WAIT_RUNNING(client);
     QStringList arguments{"--send-quit", clientTitle()};
-    if (serverDown)
+    if (serverDown) {
         arguments << "--server-down";
+    }
     Program *sender = control(arguments);
     QTRY_VERIFY_WITH_TIMEOUT(sender->finished(), Timeout);
     QCOMPARE(sender->exitCode(), 0);
@@ -535,8 +541,9 @@ void TestHostlinkProcesses::twentySimultaneousStarts()
     Program *server = startServer();
     QTRY_VERIFY_WITH_TIMEOUT(server->hasPrefix("mentaro-server: window"), Timeout);
     std::vector<Program *> clients;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         clients.push_back(startClient({QString("n=%1").arg(i)}));
+    }
     const auto settled = [&] {
         int running = 0;
         int ended = 0;
@@ -562,12 +569,15 @@ void TestHostlinkProcesses::twentySimultaneousStarts()
     // Every other start handed its parameters to the one that runs on.
     QTRY_COMPARE_WITH_TIMEOUT(survivor->withPrefix("params-change").size(), 19, Timeout);
     std::set<int> handedOver;
-    for (const QString &line : survivor->withPrefix("params-change"))
+    for (const QString &line : survivor->withPrefix("params-change")) {
         handedOver.insert(line.section(u'=', 1).toInt());
+    }
     std::set<int> others;
-    for (int i = 0; i < 20; ++i)
-        if (i != survivorIndex)
+    for (int i = 0; i < 20; ++i) {
+        if (i != survivorIndex) {
             others.insert(i);
+        }
+    }
     QCOMPARE(handedOver, others);
 }
 
@@ -581,13 +591,15 @@ platform::UniqueFd startRequest(quint32 window, quint32 wParam, quint32 command,
     platform::UniqueFd fd(platform::newUnixStreamSocket());
     const sockaddr_un address =
         platform::unixSocketAddress(platform::busSocketPath(platform::busDirectoryPath(), window));
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         return {};
+    }
     const QByteArray block = request.ToDataBlock();
     const QByteArray frame = platform::encodeBusFrame(
         {platform::WM_COPYDATA, wParam, command, quint32(block.size())}, block);
-    if (!platform::writeAllWithin(fd.get(), frame.constData(), size_t(frame.size()), 5000))
+    if (!platform::writeAllWithin(fd.get(), frame.constData(), size_t(frame.size()), 5000)) {
         return {};
+    }
     return fd;
 }
 
@@ -610,8 +622,9 @@ public:
     {
         int n = 0;
         for (size_t i = 0; i < m_fds.size(); ++i) {
-            if (m_outcomes[i] == Outcome::Waiting)
+            if (m_outcomes[i] == Outcome::Waiting) {
                 m_outcomes[i] = outcomeOf(m_fds[i].get());
+            }
             n += m_outcomes[i] == wanted ? 1 : 0;
         }
         return n;
@@ -620,8 +633,9 @@ public:
 private:
     static Outcome outcomeOf(int fd)
     {
-        if (!(platform::pollOne(fd, POLLIN, 0) & (POLLIN | POLLHUP)))
+        if (!(platform::pollOne(fd, POLLIN, 0) & (POLLIN | POLLHUP))) {
             return Outcome::Waiting;
+        }
         char result[4];
         return ::recv(fd, result, sizeof result, MSG_WAITALL) == 4 ? Outcome::Answered
                                                                    : Outcome::Refused;
@@ -651,8 +665,9 @@ void TestHostlinkProcesses::peerThatNeverAnswersCannotNestTheServer()
     TMentaroMessageStream request;
     request.WriteString("TorvaneWorkArea");
     PendingRequests pending;
-    for (int i = 0; i < requests; ++i)
+    for (int i = 0; i < requests; ++i) {
         pending.add(startRequest(serverHandle, muteHandle, kdbGetEnvValue, request));
+    }
     QVERIFY(pending.allStarted());
     // The outermost request and one per level of nesting wait; those that come deeper are
     // refused. (A request whose frame was still arriving when it was accepted also waits,

@@ -1,8 +1,8 @@
 // What the substitute server answers, without the bus: the content directory's boundary,
 // the settings file, the registry of clients and the start of programs.
 #include "StdStringCompare.h"
-#include "hostlink/CommandCodes.h"
-#include "hostlink/MentaroMessageStream.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/MentaroMessageStream.h"
 #include "platform/Exception.h"
 #include "server/ServerCore.h"
 #include "server/ServerOptions.h"
@@ -42,8 +42,9 @@ TMentaroMessageStream request(const std::function<void(TMentaroMessageStream &)>
 TMentaroMessageStream replyOf(const ServerCore::Outcome &outcome)
 {
     TMentaroMessageStream reply;
-    if (outcome.reply)
+    if (outcome.reply) {
         reply.Write(outcome.reply->constData(), outcome.reply->size());
+    }
     reply.Seek(0);
     return reply;
 }
@@ -63,7 +64,7 @@ TEntity client(quint32 handle, const std::string &title, quint32 lock = 0)
 class TestServerCore : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void files_data();
     void files();
@@ -242,8 +243,9 @@ void TestServerCore::titleLookupPrefersTheLockHolder()
         });
         TMentaroMessageStream reply = replyOf(core->handle(kdbFindPeer, 9, message));
         TEntity entity;
-        if (reply.Size() > 0)
+        if (reply.Size() > 0) {
             entity.ReadFrom(reply);
+        }
         return entity.Handle;
     };
     QCOMPARE(findByTitle("DEMO"), 1u);

@@ -1,40 +1,44 @@
 #include "Entity.h"
 
-#include "KdbCustomDemon.h"
+#include "EntityOwner.h"
 #include "MentaroMessageStream.h"
 #include "platform/ExePath.h"
 #include "platform/MessageBus.h"
 
 #include <algorithm>
 
-TEntity::TEntity(TkdbCustomDemon *owner) : Owner(owner) {}
+TEntity::TEntity(TEntityOwner *owner) : Owner(owner) {}
 
 std::string TEntity::ExeName()
 {
-    if (m_exeName.empty())
+    if (m_exeName.empty()) {
         Refresh();
+    }
     return m_exeName;
 }
 
 std::string TEntity::Title()
 {
-    if (m_title.empty())
+    if (m_title.empty()) {
         Refresh();
+    }
     return m_title;
 }
 
 void TEntity::Refresh()
 {
-    if (Owner == nullptr)
+    if (Owner == nullptr) {
         return;
+    }
     const std::unique_ptr<TEntity> found = Owner->FindPeerByHandle(Handle);
     Assign(found.get());
 }
 
 void TEntity::Assign(const TEntity *other)
 {
-    if (other == nullptr || other == this)
+    if (other == nullptr || other == this) {
         return;
+    }
     Handle = other->Handle;
     LockHandle = other->LockHandle;
     m_exeName = other->m_exeName;

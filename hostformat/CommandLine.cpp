@@ -14,8 +14,9 @@ bool startsWithServerHandle(const std::string &argument)
 std::string LowerCase(std::string text)
 {
     for (char &ch : text) {
-        if (ch >= 'A' && ch <= 'Z')
+        if (ch >= 'A' && ch <= 'Z') {
             ch = static_cast<char>(ch - 'A' + 'a');
+        }
     }
     return text;
 }
@@ -24,8 +25,9 @@ std::vector<std::string> ParamsFromCommandLine(const std::vector<std::string> &c
 {
     std::vector<std::string> params;
     for (const std::string &entry : commandLine) {
-        if (!startsWithServerHandle(entry))
+        if (!startsWithServerHandle(entry)) {
             params.push_back(entry);
+        }
     }
     return params;
 }
@@ -33,13 +35,15 @@ std::vector<std::string> ParamsFromCommandLine(const std::vector<std::string> &c
 std::string ServerSuffixFrom(const std::string &registryValue,
                              const std::vector<std::string> &commandLine)
 {
-    if (!registryValue.empty() && registryValue != "00000000")
+    if (!registryValue.empty() && registryValue != "00000000") {
         return registryValue;
+    }
     std::string suffix = registryValue;
     for (size_t i = 1; i < commandLine.size(); ++i) {
         const std::string lowered = LowerCase(commandLine[i]);
-        if (startsWithServerHandle(lowered))
+        if (startsWithServerHandle(lowered)) {
             suffix = lowered.substr(std::strlen(ServerHandleArgument));
+        }
     }
     return suffix;
 }

@@ -6,19 +6,19 @@
 #include <memory>
 #include <string>
 
-class TkdbCustomDemon;
+class TEntityOwner;
 
 // One host-link message: a payload with a read/write position, its stamp, its sender and its
 // command code.
 class TMentaroMessageStream
 {
 public:
-    explicit TMentaroMessageStream(TkdbCustomDemon *owner = nullptr);
+    explicit TMentaroMessageStream(TEntityOwner *owner = nullptr);
 
     qint32 Time = 0;
     qint32 Date = 0;
-    TEntity Sender;                   // owned; on a received message only its Handle is set
-    TkdbCustomDemon *Owner = nullptr; // not owned
+    TEntity Sender;                // owned; on a received message only its Handle is set
+    TEntityOwner *Owner = nullptr; // not owned
     quint32 Command = 0;
 
     // The payload as a stream.
@@ -53,7 +53,7 @@ public:
     // The receiving side; a block below 8 bytes raises "Integer overflow" before anything
     // is read from it.
     static std::unique_ptr<TMentaroMessageStream>
-    FromDataBlock(TkdbCustomDemon *owner, quint32 wParam, quint32 dwData, const QByteArray &block);
+    FromDataBlock(TEntityOwner *owner, quint32 wParam, quint32 dwData, const QByteArray &block);
 
 private:
     QByteArray m_content;

@@ -3,16 +3,16 @@
 #include <QtGlobal>
 #include <string>
 
-class TkdbCustomDemon;
+class TEntityOwner;
 class TMentaroMessageStream;
 
 // The record of one peer: a client instance or the server.
 class TEntity
 {
 public:
-    explicit TEntity(TkdbCustomDemon *owner = nullptr);
+    explicit TEntity(TEntityOwner *owner = nullptr);
 
-    TkdbCustomDemon *Owner = nullptr; // not owned; Refresh asks it
+    TEntityOwner *Owner = nullptr; // not owned; Refresh asks it
     quint32 Handle = 0;
     quint32 LockHandle = 0;
 

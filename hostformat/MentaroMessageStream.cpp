@@ -1,15 +1,14 @@
 #include "MentaroMessageStream.h"
 
 #include "EMentaro.h"
-#include "KdbCustomDemon.h"
+#include "EntityOwner.h"
 #include "MessageStamp.h"
 
 #include <QtEndian>
 #include <cstring>
 #include <limits>
 
-TMentaroMessageStream::TMentaroMessageStream(TkdbCustomDemon *owner) : Sender(owner), Owner(owner)
-{}
+TMentaroMessageStream::TMentaroMessageStream(TEntityOwner *owner) : Sender(owner), Owner(owner) {}
 
 void TMentaroMessageStream::Seek(qint64 position)
 {
@@ -18,21 +17,25 @@ void TMentaroMessageStream::Seek(qint64 position)
 
 void TMentaroMessageStream::Write(const void *data, qint64 size)
 {
-    if (size <= 0)
+    if (size <= 0) {
         return;
+    }
     const qint64 end = m_position + size;
-    if (end > m_content.size())
+    if (end > m_content.size()) {
         m_content.resize(end);
+    }
     std::memcpy(m_content.data() + m_position, data, static_cast<size_t>(size));
     m_position = end;
 }
 
 void TMentaroMessageStream::Read(void *data, qint64 size)
 {
-    if (size <= 0)
+    if (size <= 0) {
         return;
-    if (size > m_content.size() - m_position)
+    }
+    if (size > m_content.size() - m_position) {
         throw platform::EReadError();
+    }
     std::memcpy(data, m_content.constData() + m_position, static_cast<size_t>(size));
     m_position += size;
 }
@@ -75,8 +78,9 @@ quint32 TMentaroMessageStream::ReadUInt32()
 
 void TMentaroMessageStream::WriteString(const std::string &s)
 {
-    if (s.size() > static_cast<size_t>(std::numeric_limits<qint32>::max()))
+    if (s.size() > static_cast<size_t>(std::numeric_limits<qint32>::max())) {
         throw platform::EIntOverflow();
+    }
     WriteInt32(static_cast<qint32>(s.size()));
     Write(s.data(), static_cast<qint64>(s.size()));
 }
@@ -84,11 +88,13 @@ void TMentaroMessageStream::WriteString(const std::string &s)
 std::string TMentaroMessageStream::ReadString()
 {
     const qint32 length = ReadInt32();
-    if (length <= 0)
+    if (length <= 0) {
         return {};
+    }
     // Checked before allocating, so a hostile count cannot make us reserve gigabytes.
-    if (length > m_content.size() - m_position)
+    if (length > m_content.size() - m_position) {
         throw platform::EReadError();
+    }
     std::string s(static_cast<size_t>(length), '\0');
     Read(s.data(), length);
     return s;
@@ -103,8 +109,9 @@ void TMentaroMessageStream::StampNow()
 
 void TMentaroMessageStream::SendTo(TEntity &target, TMentaroMessageStream *reply)
 {
-    if (Owner == nullptr)
+    if (Owner == nullptr) {
         throw EMentaro("Message has no owner to send it");
+    }
     Owner->SendMsg(target, *this, reply);
 }
 
@@ -120,8 +127,9 @@ void TMentaroMessageStream::CopyFromMessage(const TMentaroMessageStream &other)
 
 QByteArray TMentaroMessageStream::ToDataBlock() const
 {
-    if (m_content.size() > std::numeric_limits<qint32>::max() - 8)
+    if (m_content.size() > std::numeric_limits<qint32>::max() - 8) {
         throw platform::EIntOverflow();
+    }
     QByteArray block(8, '\0');
     qToLittleEndian(Time, block.data());
     qToLittleEndian(Date, block.data() + 4);
@@ -129,13 +137,14 @@ QByteArray TMentaroMessageStream::ToDataBlock() const
     return block;
 }
 
-std::unique_ptr<TMentaroMessageStream> TMentaroMessageStream::FromDataBlock(TkdbCustomDemon *owner,
+std::unique_ptr<TMentaroMessageStream> TMentaroMessageStream::FromDataBlock(TEntityOwner *owner,
                                                                             quint32 wParam,
                                                                             quint32 dwData,
                                                                             const QByteArray &block)
 {
-    if (block.size() < 8)
+    if (block.size() < 8) {
         throw platform::EIntOverflow();
+    }
     auto message = std::make_unique<TMentaroMessageStream>(owner);
     message->Command = dwData;
     message->Time = qFromLittleEndian<qint32>(block.constData());

@@ -33,12 +33,14 @@ MessageStamp CurrentStamp()
     int milliseconds =
         static_cast<int>(duration_cast<std::chrono::milliseconds>(sinceSecond).count());
     // to_time_t may round up; keep the time of day inside its second.
-    if (milliseconds < 0 || milliseconds > 999)
+    if (milliseconds < 0 || milliseconds > 999) {
         milliseconds = 0;
+    }
     std::tm local{};
     localtime_r(&seconds, &local);
     // A leap second shows as second 60; fold it into the day's last second.
-    if (local.tm_sec > 59)
+    if (local.tm_sec > 59) {
         local.tm_sec = 59;
+    }
     return StampFrom(local, milliseconds);
 }

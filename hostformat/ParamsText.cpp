@@ -3,8 +3,9 @@
 std::string ParamsToText(const std::vector<std::string> &params)
 {
     std::string text;
-    for (const std::string &entry : params)
+    for (const std::string &entry : params) {
         text += entry + "\r\n";
+    }
     return text;
 }
 
@@ -15,13 +16,16 @@ std::vector<std::string> ParamsFromText(const std::string &text)
     size_t start = 0;
     while (start < end) {
         size_t stop = start;
-        while (stop < end && text[stop] != '\r' && text[stop] != '\n')
+        while (stop < end && text[stop] != '\r' && text[stop] != '\n') {
             ++stop;
+        }
         lines.push_back(text.substr(start, stop - start));
-        if (stop < end && text[stop] == '\r')
+        if (stop < end && text[stop] == '\r') {
             ++stop;
-        if (stop < end && text[stop] == '\n')
+        }
+        if (stop < end && text[stop] == '\n') {
             ++stop;
+        }
         start = stop;
     }
     return lines;
