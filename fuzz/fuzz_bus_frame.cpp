@@ -1,9 +1,9 @@
 // Arbitrary bytes for the message bus's readers: the wire frame (fed in pieces whose sizes the
 // input chooses), the window descriptor and the registry file.
 
-#include "platform/BusFrame.h"
+#include "BusFrame_p.h"
+#include "WindowDescriptor_p.h"
 #include "platform/RegistryFile.h"
-#include "platform/WindowDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>

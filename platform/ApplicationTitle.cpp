@@ -18,14 +18,17 @@ std::string ApplicationTitleOf(const std::string &exeName)
 {
     std::string name = fileNamePart(exeName);
     name = name.substr(0, name.find('.'));
-    if (name.empty())
+    if (name.empty()) {
         return name;
+    }
     // Windows names executables in capitals or with a capital first; Linux ones are usually
     // all lower case, so the first letter is raised to give the same "Tintara".
-    for (char &ch : name)
+    for (char &ch : name) {
         ch = lowerAscii(ch);
-    if (name[0] >= 'a' && name[0] <= 'z')
+    }
+    if (name[0] >= 'a' && name[0] <= 'z') {
         name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    }
     return name;
 }
 

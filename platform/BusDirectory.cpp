@@ -1,4 +1,4 @@
-#include "platform/BusDirectory.h"
+#include "BusDirectory_p.h"
 
 #include "platform/Exception.h"
 #include "platform/LastError.h"
@@ -23,11 +23,13 @@ std::string environment(const char *name)
 std::string chosenDirectory()
 {
     std::string path = environment("TORVANE_BUS_DIR");
-    if (!path.empty())
+    if (!path.empty()) {
         return path;
+    }
     path = environment("XDG_RUNTIME_DIR");
-    if (!path.empty())
+    if (!path.empty()) {
         return path + "/torvane-bus";
+    }
     return "/tmp/torvane-bus-" + std::to_string(::geteuid());
 }
 
@@ -38,16 +40,20 @@ void checkOwnership(const std::string &path)
     struct stat info
     {
     };
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), &info) != 0) {
         throw Exception("Cannot use the message bus directory " + path + ": " + LastErrorText());
-    if (!S_ISDIR(info.st_mode))
+    }
+    if (!S_ISDIR(info.st_mode)) {
         throw Exception("The message bus directory " + path + " is not a directory");
-    if (info.st_uid != ::geteuid())
+    }
+    if (info.st_uid != ::geteuid()) {
         throw Exception("The message bus directory " + path +
                         " belongs to another user; refusing to use it");
-    if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+    }
+    if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
         throw Exception("The message bus directory " + path +
                         " can be read or written by other users; refusing to use it");
+    }
 }
 
 } // namespace
@@ -55,8 +61,9 @@ void checkOwnership(const std::string &path)
 std::string busDirectoryPath()
 {
     const std::string path = chosenDirectory();
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         throw Exception("Cannot create the message bus directory " + path + ": " + LastErrorText());
+    }
     checkOwnership(path);
     return path;
 }
@@ -75,21 +82,24 @@ std::string handleText(WindowHandle handle)
 
 std::optional<WindowHandle> parseHandleText(std::string_view text)
 {
-    if (text.size() != 8)
+    if (text.size() != 8) {
         return std::nullopt;
+    }
     WindowHandle handle = 0;
     for (const char c : text) {
         int digit;
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
+        } else if (c >= 'a' && c <= 'f') {
             digit = c - 'a' + 10;
-        else
+        } else {
             return std::nullopt;
+        }
         handle = (handle << 4) | WindowHandle(digit);
     }
-    if (handle == 0)
+    if (handle == 0) {
         return std::nullopt;
+    }
     return handle;
 }
 

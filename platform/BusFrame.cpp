@@ -1,4 +1,4 @@
-#include "platform/BusFrame.h"
+#include "BusFrame_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,15 +14,17 @@ constexpr std::size_t bodyGrowth = 1024 * 1024;
 
 void putU32(char *out, quint32 value)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         out[i] = char((value >> (8 * i)) & 0xFF);
+    }
 }
 
 quint32 getU32(const char *in)
 {
     quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
+    for (int i = 3; i >= 0; --i) {
         value = (value << 8) | quint8(in[i]);
+    }
     return value;
 }
 
@@ -39,16 +41,17 @@ QByteArray encodeBusFrame(const BusFrameHeader &header, const QByteArray &data)
 
 char *BusFrameReader::space(std::size_t &size)
 {
-    switch (state_) {
+    switch (m_state) {
     case State::Header:
-        size = busFrameHeaderSize - headerFill_;
-        return headerBytes_.data() + headerFill_;
+        size = busFrameHeaderSize - m_headerFill;
+        return m_headerBytes.data() + m_headerFill;
     case State::Body: {
-        const std::size_t total = header_.cbData;
-        if (std::size_t(body_.size()) == bodyFill_)
-            body_.resize(qsizetype(std::min(total, bodyFill_ + bodyGrowth)));
-        size = std::size_t(body_.size()) - bodyFill_;
-        return body_.data() + bodyFill_;
+        const std::size_t total = m_header.cbData;
+        if (std::size_t(m_body.size()) == m_bodyFill) {
+            m_body.resize(qsizetype(std::min(total, m_bodyFill + bodyGrowth)));
+        }
+        size = std::size_t(m_body.size()) - m_bodyFill;
+        return m_body.data() + m_bodyFill;
     }
     case State::Complete:
     case State::TooLarge:
@@ -60,14 +63,16 @@ char *BusFrameReader::space(std::size_t &size)
 
 void BusFrameReader::commit(std::size_t size)
 {
-    if (state_ == State::Header) {
-        headerFill_ += size;
-        if (headerFill_ == busFrameHeaderSize)
+    if (m_state == State::Header) {
+        m_headerFill += size;
+        if (m_headerFill == busFrameHeaderSize) {
             finishHeader();
-    } else if (state_ == State::Body) {
-        bodyFill_ += size;
-        if (bodyFill_ == header_.cbData)
-            state_ = State::Complete;
+        }
+    } else if (m_state == State::Body) {
+        m_bodyFill += size;
+        if (m_bodyFill == m_header.cbData) {
+            m_state = State::Complete;
+        }
     }
 }
 
@@ -77,8 +82,9 @@ std::size_t BusFrameReader::feed(const char *data, std::size_t size)
     while (taken < size) {
         std::size_t room = 0;
         char *area = space(room);
-        if (area == nullptr)
+        if (area == nullptr) {
             break;
+        }
         const std::size_t n = std::min(room, size - taken);
         std::memcpy(area, data + taken, n);
         commit(n);
@@ -89,21 +95,22 @@ std::size_t BusFrameReader::feed(const char *data, std::size_t size)
 
 QByteArray BusFrameReader::takeData()
 {
-    body_.resize(qsizetype(bodyFill_));
-    bodyFill_ = 0;
-    return std::exchange(body_, QByteArray());
+    m_body.resize(qsizetype(m_bodyFill));
+    m_bodyFill = 0;
+    return std::exchange(m_body, QByteArray());
 }
 
 void BusFrameReader::finishHeader()
 {
-    header_.message = getU32(headerBytes_.data());
-    header_.wParam = getU32(headerBytes_.data() + 4);
-    header_.dwData = getU32(headerBytes_.data() + 8);
-    header_.cbData = getU32(headerBytes_.data() + 12);
-    if (header_.cbData > busMaxDataSize)
-        state_ = State::TooLarge;
-    else
-        state_ = header_.cbData == 0 ? State::Complete : State::Body;
+    m_header.message = getU32(m_headerBytes.data());
+    m_header.wParam = getU32(m_headerBytes.data() + 4);
+    m_header.dwData = getU32(m_headerBytes.data() + 8);
+    m_header.cbData = getU32(m_headerBytes.data() + 12);
+    if (m_header.cbData > busMaxDataSize) {
+        m_state = State::TooLarge;
+    } else {
+        m_state = m_header.cbData == 0 ? State::Complete : State::Body;
+    }
 }
 
 } // namespace platform

@@ -1,11 +1,11 @@
-#include "platform/BusReceiver.h"
+#include "BusReceiver_p.h"
 
-#include "platform/Application.h"
-#include "platform/BusDirectory.h"
+#include "BusDirectory_p.h"
+#include "SocketIo_p.h"
+#include "WindowDescriptor_p.h"
+#include "platform/ErrorReport.h"
 #include "platform/Exception.h"
 #include "platform/LastError.h"
-#include "platform/SocketIo.h"
-#include "platform/WindowDescriptor.h"
 
 #include <QAbstractEventDispatcher>
 #include <QRandomGenerator>
@@ -43,13 +43,15 @@ bool hasEventDispatcher()
 void writeWholeFile(const std::string &path, const QByteArray &bytes)
 {
     UniqueFd fd(openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!fd.valid())
+    if (!fd.valid()) {
         throw Exception("Cannot write the window descriptor " + path + ": " + LastErrorText());
+    }
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n <= 0) {
             const std::string reason = LastErrorText();
             ::unlink(path.c_str());
@@ -62,8 +64,9 @@ void writeWholeFile(const std::string &path, const QByteArray &bytes)
 WindowHandle randomHandle()
 {
     WindowHandle handle = 0;
-    while (handle == 0)
+    while (handle == 0) {
         handle = QRandomGenerator::system()->generate();
+    }
     return handle;
 }
 
@@ -71,10 +74,12 @@ WindowHandle randomHandle()
 
 void LaterDeleter::operator()(QObject *object) const
 {
-    if (auto *notifier = qobject_cast<QSocketNotifier *>(object))
+    if (auto *notifier = qobject_cast<QSocketNotifier *>(object)) {
         notifier->setEnabled(false);
-    if (auto *timer = qobject_cast<QTimer *>(object))
+    }
+    if (auto *timer = qobject_cast<QTimer *>(object)) {
         timer->stop();
+    }
     object->disconnect();
     object->deleteLater();
 }
@@ -95,8 +100,9 @@ std::vector<std::shared_ptr<BusReceiver>> BusReceiver::ownReceivers()
 {
     std::vector<std::shared_ptr<BusReceiver>> receivers;
     for (const auto &weak : threadRegistry()) {
-        if (auto receiver = weak.lock(); receiver && !receiver->closed_)
+        if (auto receiver = weak.lock(); receiver && !receiver->m_closed) {
             receivers.push_back(std::move(receiver));
+        }
     }
     return receivers;
 }
@@ -123,24 +129,26 @@ void BusReceiver::claim(const std::string &directory, const std::string &classNa
         const int linked = ::link(temporary.c_str(), descriptorPath.c_str());
         const int linkError = errno;
         ::unlink(temporary.c_str());
-        if (linked != 0 && linkError == EEXIST)
+        if (linked != 0 && linkError == EEXIST) {
             continue;
-        if (linked != 0)
+        }
+        if (linked != 0) {
             throw Exception("Cannot create the window descriptor " + descriptorPath + ": " +
                             errorText(linkError));
-        handle_ = handle;
-        descriptorPath_ = descriptorPath;
+        }
+        m_handle = handle;
+        m_descriptorPath = descriptorPath;
         // The handle is ours now; a socket file under it was left by a dead window.
         ::unlink(socketPath.c_str());
-        listenFd_.reset(newUnixStreamSocket());
-        if (::bind(listenFd_.get(), reinterpret_cast<const sockaddr *>(&address),
+        m_listenFd.reset(newUnixStreamSocket());
+        if (::bind(m_listenFd.get(), reinterpret_cast<const sockaddr *>(&address),
                    sizeof(address)) != 0 ||
-            ::listen(listenFd_.get(), SOMAXCONN) != 0) {
+            ::listen(m_listenFd.get(), SOMAXCONN) != 0) {
             const std::string reason = LastErrorText();
             ::unlink(descriptorPath.c_str());
             throw Exception("Cannot listen on the window socket " + socketPath + ": " + reason);
         }
-        socketPath_ = socketPath;
+        m_socketPath = socketPath;
         return;
     }
     throw Exception("Cannot find a free window handle in the message bus directory " + directory);
@@ -148,56 +156,64 @@ void BusReceiver::claim(const std::string &directory, const std::string &classNa
 
 void BusReceiver::startNotifiers()
 {
-    if (!hasEventDispatcher())
+    if (!hasEventDispatcher()) {
         return;
-    listenNotifier_.reset(new QSocketNotifier(listenFd_.get(), QSocketNotifier::Read));
+    }
+    m_listenNotifier.reset(new QSocketNotifier(m_listenFd.get(), QSocketNotifier::Read));
     std::weak_ptr<BusReceiver> weak = weak_from_this();
-    QObject::connect(listenNotifier_.get(), &QSocketNotifier::activated, listenNotifier_.get(),
+    QObject::connect(m_listenNotifier.get(), &QSocketNotifier::activated, m_listenNotifier.get(),
                      [weak] {
-                         if (auto self = weak.lock())
+                         if (auto self = weak.lock()) {
                              runGuarded([&] { self->acceptPending(); });
+                         }
                      });
-    stallTimer_.reset(new QTimer);
-    stallTimer_->setInterval(stallCheckIntervalMs);
-    QObject::connect(stallTimer_.get(), &QTimer::timeout, stallTimer_.get(), [weak] {
-        if (auto self = weak.lock())
+    m_stallTimer.reset(new QTimer);
+    m_stallTimer->setInterval(stallCheckIntervalMs);
+    QObject::connect(m_stallTimer.get(), &QTimer::timeout, m_stallTimer.get(), [weak] {
+        if (auto self = weak.lock()) {
             runGuarded([&] { self->dropStalled(Clock::now()); });
+        }
     });
 }
 
 void BusReceiver::close()
 {
-    if (closed_)
+    if (m_closed) {
         return;
-    closed_ = true;
+    }
+    m_closed = true;
     // The descriptor goes first so that nobody finds a window that is going away.
-    if (!descriptorPath_.empty())
-        ::unlink(descriptorPath_.c_str());
-    if (!socketPath_.empty())
-        ::unlink(socketPath_.c_str());
-    listenNotifier_.reset();
-    stallTimer_.reset();
-    listenFd_.reset();
+    if (!m_descriptorPath.empty()) {
+        ::unlink(m_descriptorPath.c_str());
+    }
+    if (!m_socketPath.empty()) {
+        ::unlink(m_socketPath.c_str());
+    }
+    m_listenNotifier.reset();
+    m_stallTimer.reset();
+    m_listenFd.reset();
     // Connections whose procedure runs are kept alive by service() and still answered.
-    for (const auto &connection : connections_) {
+    for (const auto &connection : m_connections) {
         if (!connection->busy) {
             connection->notifier.reset();
             connection->fd.reset();
         }
     }
-    connections_.clear();
+    m_connections.clear();
 }
 
 void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
 {
     const auto self = shared_from_this();
-    while (!closed_) {
-        const int fd = ::accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    while (!m_closed) {
+        const int fd = ::accept4(m_listenFd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (errno == EINTR || errno == ECONNABORTED) {
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 pauseAccepting(); // out of descriptors or memory: try again a little later
+            }
             return;
         }
         take(UniqueFd(fd));
@@ -207,8 +223,9 @@ void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
 void BusReceiver::acceptPending()
 {
     acceptEach([this](UniqueFd connection) {
-        if (peerUserId(connection.get()) != long(::geteuid()))
+        if (peerUserId(connection.get()) != long(::geteuid())) {
             return; // another user's peer is dropped unheard
+        }
         addConnection(std::move(connection));
     });
 }
@@ -223,12 +240,13 @@ void BusReceiver::addConnection(UniqueFd fd)
     auto connection = std::make_shared<BusConnection>();
     connection->fd = std::move(fd);
     connection->lastProgress = Clock::now();
-    connections_.push_back(connection);
+    m_connections.push_back(connection);
     // The frame is usually there already: reading it at once saves a trip through the loop,
     // and the notifier and the stall timer are only set up for a peer that keeps us waiting.
     service(connection);
-    if (connection->fd.valid() && !connection->busy && !closed_)
+    if (connection->fd.valid() && !connection->busy && !m_closed) {
         watch(connection);
+    }
 }
 
 void BusReceiver::watch(const std::shared_ptr<BusConnection> &connection)
@@ -242,8 +260,9 @@ void BusReceiver::watch(const std::shared_ptr<BusConnection> &connection)
                          connection->notifier.get(), [weakSelf, weakConnection] {
                              auto self = weakSelf.lock();
                              auto connection = weakConnection.lock();
-                             if (self && connection)
+                             if (self && connection) {
                                  runGuarded([&] { self->service(connection); });
+                             }
                          });
     }
     updateStallTimer();
@@ -251,18 +270,21 @@ void BusReceiver::watch(const std::shared_ptr<BusConnection> &connection)
 
 void BusReceiver::service(const std::shared_ptr<BusConnection> &connection)
 {
-    if (connection->busy || !connection->fd.valid())
+    if (connection->busy || !connection->fd.valid()) {
         return;
+    }
     const auto self = shared_from_this();
     BusFrameReader &reader = connection->reader;
     for (;;) {
         std::size_t room = 0;
         char *area = reader.space(room);
-        if (area == nullptr)
+        if (area == nullptr) {
             break;
+        }
         const IoResult step = readSome(connection->fd.get(), area, room);
-        if (step.status == IoResult::WouldBlock)
+        if (step.status == IoResult::WouldBlock) {
             return;
+        }
         if (step.status != IoResult::Done) {
             // Closed before a whole frame: a liveness probe, or a peer that gave up.
             drop(connection);
@@ -271,25 +293,28 @@ void BusReceiver::service(const std::shared_ptr<BusConnection> &connection)
         reader.commit(step.bytes);
         connection->lastProgress = Clock::now();
     }
-    if (reader.state() == BusFrameReader::State::Complete)
+    if (reader.state() == BusFrameReader::State::Complete) {
         answer(connection);
-    else
+    } else {
         drop(connection); // refused before its block was allocated
+    }
 }
 
 void BusReceiver::answer(const std::shared_ptr<BusConnection> &connection)
 {
     connection->busy = true;
-    if (connection->notifier)
+    if (connection->notifier) {
         connection->notifier->setEnabled(false);
+    }
     const BusFrameHeader header = connection->reader.header();
     CopyDataMessage message{header.wParam, header.dwData, connection->reader.takeData()};
     qint32 result = 0;
     // Only copy-data reaches the procedure; any other message gets the default answer 0.
     if (header.message == WM_COPYDATA) {
-        const Procedure procedure = procedure_; // it may be replaced while it runs
-        if (procedure)
+        const Procedure procedure = m_procedure; // it may be replaced while it runs
+        if (procedure) {
             runGuarded([&] { result = procedure(message); });
+        }
     }
     char bytes[4];
     putU32(bytes, quint32(result));
@@ -303,7 +328,7 @@ void BusReceiver::drop(const std::shared_ptr<BusConnection> &connection)
 {
     connection->notifier.reset();
     connection->fd.reset();
-    std::erase(connections_, connection);
+    std::erase(m_connections, connection);
     updateStallTimer();
 }
 
@@ -311,11 +336,13 @@ void BusReceiver::dropStalled(Clock::time_point now)
 {
     const auto self = shared_from_this();
     for (const auto &connection : readableConnections()) {
-        if (now - connection->lastProgress < stallLimit)
+        if (now - connection->lastProgress < stallLimit) {
             continue;
+        }
         // Bytes that wait unread mean we were busy, not that the peer stalled.
-        if (pollOne(connection->fd.get(), POLLIN, 0) & POLLIN)
+        if (pollOne(connection->fd.get(), POLLIN, 0) & POLLIN) {
             continue;
+        }
         drop(connection);
     }
 }
@@ -323,14 +350,17 @@ void BusReceiver::dropStalled(Clock::time_point now)
 std::optional<BusReceiver::Clock::time_point> BusReceiver::nextDeadline() const
 {
     std::optional<Clock::time_point> deadline;
-    if (!accepting(Clock::now()))
-        deadline = acceptPausedUntil_;
-    for (const auto &connection : connections_) {
-        if (connection->busy)
+    if (!accepting(Clock::now())) {
+        deadline = m_acceptPausedUntil;
+    }
+    for (const auto &connection : m_connections) {
+        if (connection->busy) {
             continue;
+        }
         const auto due = connection->lastProgress + stallLimit;
-        if (!deadline || due < *deadline)
+        if (!deadline || due < *deadline) {
             deadline = due;
+        }
     }
     return deadline;
 }
@@ -338,35 +368,40 @@ std::optional<BusReceiver::Clock::time_point> BusReceiver::nextDeadline() const
 std::vector<std::shared_ptr<BusConnection>> BusReceiver::readableConnections() const
 {
     std::vector<std::shared_ptr<BusConnection>> result;
-    for (const auto &connection : connections_) {
-        if (!connection->busy && connection->fd.valid())
+    for (const auto &connection : m_connections) {
+        if (!connection->busy && connection->fd.valid()) {
             result.push_back(connection);
+        }
     }
     return result;
 }
 
 void BusReceiver::pauseAccepting()
 {
-    acceptPausedUntil_ = Clock::now() + acceptPause;
-    if (!listenNotifier_)
+    m_acceptPausedUntil = Clock::now() + acceptPause;
+    if (!m_listenNotifier) {
         return;
-    listenNotifier_->setEnabled(false);
+    }
+    m_listenNotifier->setEnabled(false);
     std::weak_ptr<BusReceiver> weak = weak_from_this();
-    QTimer::singleShot(acceptPause, listenNotifier_.get(), [weak] {
-        if (auto self = weak.lock(); self && !self->closed_ && self->listenNotifier_)
-            self->listenNotifier_->setEnabled(true);
+    QTimer::singleShot(acceptPause, m_listenNotifier.get(), [weak] {
+        if (auto self = weak.lock(); self && !self->m_closed && self->m_listenNotifier) {
+            self->m_listenNotifier->setEnabled(true);
+        }
     });
 }
 
 void BusReceiver::updateStallTimer()
 {
-    if (!stallTimer_)
+    if (!m_stallTimer) {
         return;
+    }
     const bool waiting = !readableConnections().empty();
-    if (waiting && !stallTimer_->isActive())
-        stallTimer_->start();
-    else if (!waiting && stallTimer_->isActive())
-        stallTimer_->stop();
+    if (waiting && !m_stallTimer->isActive()) {
+        m_stallTimer->start();
+    } else if (!waiting && m_stallTimer->isActive()) {
+        m_stallTimer->stop();
+    }
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/BusWait.h"
 
-#include "platform/BusReceiver.h"
+#include "BusReceiver_p.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,8 +30,9 @@ int pollTimeout(const std::vector<std::shared_ptr<BusReceiver>> &receivers,
 {
     for (const auto &receiver : receivers) {
         const auto due = receiver->nextDeadline();
-        if (due && (!deadline || *due < *deadline))
+        if (due && (!deadline || *due < *deadline)) {
             deadline = due;
+        }
     }
     return deadline ? millisecondsUntil(*deadline) : -1;
 }
@@ -55,15 +56,17 @@ void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &
                 bool refuse)
 {
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (entries[i].revents == 0)
+        if (entries[i].revents == 0) {
             continue;
+        }
         const Watched &what = watched[i - 1];
-        if (what.connection)
+        if (what.connection) {
             what.receiver->service(what.connection);
-        else if (refuse)
+        } else if (refuse) {
             what.receiver->refusePending();
-        else
+        } else {
             what.receiver->acceptPending();
+        }
     }
 }
 
@@ -74,8 +77,9 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
     const DepthGuard level;
     const bool refuse = servingDepth() > maxServingDepth;
     std::optional<Clock::time_point> deadline;
-    if (timeoutMs >= 0)
+    if (timeoutMs >= 0) {
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
     for (;;) {
         // Rebuilt every round: a procedure that ran may have made or destroyed windows.
         const auto receivers = BusReceiver::ownReceivers();
@@ -83,16 +87,18 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
         std::vector<Watched> watched;
         for (const auto &receiver : receivers) {
             const auto now = Clock::now();
-            if (!refuse)
+            if (!refuse) {
                 receiver->dropStalled(now);
+            }
             if (receiver->accepting(now)) {
                 entries.push_back({receiver->listenDescriptor(), POLLIN, 0});
                 watched.push_back({receiver, nullptr});
             }
             // Frames that finish down here would nest as deep as a peer likes; they wait
             // for a shallower level.
-            if (refuse)
+            if (refuse) {
                 continue;
+            }
             for (auto &connection : receiver->readableConnections()) {
                 entries.push_back({connection->fd.get(), POLLIN, 0});
                 watched.push_back({receiver, std::move(connection)});
@@ -101,14 +107,18 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
         // Refusing, the connections' stall deadlines are left to a shallower level.
         const int timeout = refuse ? pollTimeout({}, deadline) : pollTimeout(receivers, deadline);
         const int n = ::poll(entries.data(), nfds_t(entries.size()), timeout);
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno != EINTR) {
             return POLLERR;
-        if (n > 0 && entries[0].revents != 0)
+        }
+        if (n > 0 && entries[0].revents != 0) {
             return entries[0].revents;
-        if (n > 0)
+        }
+        if (n > 0) {
             serveReady(entries, watched, refuse);
-        if (deadline && Clock::now() >= *deadline)
+        }
+        if (deadline && Clock::now() >= *deadline) {
             return 0;
+        }
     }
 }
 

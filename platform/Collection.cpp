@@ -13,21 +13,24 @@ Collection::Collection(QObject *parent) : QObject(parent) {}
 Collection::~Collection()
 {
     // The items go with the Qt children; they must not report back to a half-destroyed list.
-    for (QObject *item : m_items)
+    for (QObject *item : m_items) {
         disconnect(item, nullptr, this, nullptr);
+    }
 }
 
 QObject *Collection::Items(int index) const
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= Count()) {
         throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    }
     return m_items[static_cast<std::size_t>(index)];
 }
 
 QObject *Collection::Add(QObject *item)
 {
-    if (item == nullptr || std::find(m_items.begin(), m_items.end(), item) != m_items.end())
+    if (item == nullptr || std::find(m_items.begin(), m_items.end(), item) != m_items.end()) {
         return item;
+    }
     item->setParent(this);
     m_items.push_back(item);
     connect(item, &QObject::destroyed, this, &Collection::forget);
@@ -41,14 +44,16 @@ void Collection::Delete(int index)
 
 void Collection::Clear()
 {
-    while (!m_items.empty())
+    while (!m_items.empty()) {
         delete m_items.back();
+    }
 }
 
 void Collection::childEvent(QChildEvent *event)
 {
-    if (event->removed())
+    if (event->removed()) {
         forget(event->child());
+    }
     QObject::childEvent(event);
 }
 

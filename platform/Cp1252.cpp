@@ -14,8 +14,9 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 char16_t unicodeOf(unsigned char byte)
 {
-    if (byte >= 0x80 && byte <= 0x9F && kHighControls[byte - 0x80] != 0)
+    if (byte >= 0x80 && byte <= 0x9F && kHighControls[byte - 0x80] != 0) {
         return kHighControls[byte - 0x80];
+    }
     return byte;
 }
 
@@ -25,8 +26,9 @@ QString fromCp1252(std::string_view bytes)
 {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar *out = text.data();
-    for (unsigned char byte : bytes)
+    for (unsigned char byte : bytes) {
         *out++ = QChar(unicodeOf(byte));
+    }
     return text;
 }
 

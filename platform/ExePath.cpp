@@ -12,8 +12,9 @@ template <typename Path> qsizetype nameStart(const Path &path)
 {
     for (qsizetype i = qsizetype(path.size()); i > 0; --i) {
         const auto ch = path[i - 1];
-        if (ch == u'/' || ch == u'\\' || ch == u':')
+        if (ch == u'/' || ch == u'\\' || ch == u':') {
             return i;
+        }
     }
     return 0;
 }
@@ -22,8 +23,9 @@ template <typename Path> qsizetype extensionDot(const Path &path)
 {
     const qsizetype start = nameStart(path);
     for (qsizetype i = qsizetype(path.size()) - 1; i >= start; --i) {
-        if (path[i] == u'.')
+        if (path[i] == u'.') {
             return i;
+        }
     }
     return -1;
 }
@@ -38,8 +40,9 @@ template <typename Path> Path withExtensionOf(const Path &path, const Path &exte
 
 QString executablePath()
 {
-    if (QCoreApplication::instance() != nullptr)
+    if (QCoreApplication::instance() != nullptr) {
         return QCoreApplication::applicationFilePath();
+    }
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 

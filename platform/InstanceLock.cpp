@@ -1,10 +1,10 @@
 #include "platform/InstanceLock.h"
 
-#include "platform/BusDirectory.h"
+#include "BusDirectory_p.h"
+#include "SocketIo_p.h"
 #include "platform/BusWait.h"
 #include "platform/Exception.h"
 #include "platform/LastError.h"
-#include "platform/SocketIo.h"
 
 #include <cerrno>
 #include <chrono>
@@ -25,14 +25,15 @@ std::string escapedName(const std::string &name)
 {
     std::string escaped;
     for (const char c : name) {
-        if (c == '%')
+        if (c == '%') {
             escaped += "%25";
-        else if (c == '/')
+        } else if (c == '/') {
             escaped += "%2F";
-        else if (c == '\0')
+        } else if (c == '\0') {
             escaped += "%00";
-        else
+        } else {
             escaped += c;
+        }
     }
     return escaped;
 }
@@ -41,11 +42,13 @@ std::string escapedName(const std::string &name)
 // input moves to another number.
 UniqueFd avoidingZero(UniqueFd fd)
 {
-    if (fd.get() != 0)
+    if (fd.get() != 0) {
         return fd;
+    }
     UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 1));
-    if (!moved.valid())
+    if (!moved.valid()) {
         throw Exception("Cannot open the single-instance lock: " + LastErrorText());
+    }
     return moved;
 }
 
@@ -72,8 +75,9 @@ std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instan
 {
     const std::string path = lockFilePath(instanceName);
     const int opened = openRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (opened < 0)
+    if (opened < 0) {
         throw Exception("Cannot open the single-instance lock " + path + ": " + LastErrorText());
+    }
     UniqueFd fd = avoidingZero(UniqueFd(opened));
     int locked;
     do {
@@ -81,13 +85,15 @@ std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instan
     } while (locked != 0 && errno == EINTR);
     if (locked == 0) {
         // What a holder before us announced is no longer true.
-        if (::ftruncate(fd.get(), 0) != 0)
+        if (::ftruncate(fd.get(), 0) != 0) {
             throw Exception("Cannot reset the single-instance lock " + path + ": " +
                             LastErrorText());
+        }
         return std::unique_ptr<InstanceLock>(new InstanceLock(std::move(fd)));
     }
-    if (errno == EWOULDBLOCK)
+    if (errno == EWOULDBLOCK) {
         return nullptr;
+    }
     throw Exception("Cannot take the single-instance lock " + path + ": " + LastErrorText());
 }
 
@@ -99,15 +105,16 @@ void InstanceLock::announce()
     // A start that cannot read it waits its bound and goes on; nothing worse.
     ssize_t written;
     do {
-        written = ::pwrite(fd_.get(), text.data(), text.size(), 0);
+        written = ::pwrite(m_fd.get(), text.data(), text.size(), 0);
     } while (written < 0 && errno == EINTR);
 }
 
 bool InstanceLock::isAnnounced(const std::string &instanceName)
 {
     const UniqueFd fd(openRetrying(lockFilePath(instanceName), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.valid())
+    if (!fd.valid()) {
         return false;
+    }
     char text[32] = {};
     ssize_t got;
     do {
@@ -120,8 +127,9 @@ bool InstanceLock::isAnnounced(const std::string &instanceName)
 bool InstanceLock::waitForAnnouncement(const std::string &instanceName, int timeoutMs)
 {
     const UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!watch.valid())
+    if (!watch.valid()) {
         return isAnnounced(instanceName);
+    }
     // Watching before looking, so that an announcement in between is not missed.
     ::inotify_add_watch(watch.get(), lockFilePath(instanceName).c_str(),
                         IN_MODIFY | IN_CLOSE_WRITE);
@@ -131,8 +139,9 @@ bool InstanceLock::waitForAnnouncement(const std::string &instanceName, int time
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 ||
-            !(waitServingOwnWindows(watch.get(), POLLIN, int(left.count())) & POLLIN))
+            !(waitServingOwnWindows(watch.get(), POLLIN, int(left.count())) & POLLIN)) {
             return isAnnounced(instanceName);
+        }
         drain(watch.get());
     }
     return true;

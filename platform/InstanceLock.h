@@ -27,7 +27,7 @@ public:
     ~InstanceLock(); // releases the lock
 
     // The lock handle: the open descriptor, never 0.
-    int descriptor() const { return fd_.get(); }
+    int descriptor() const { return m_fd.get(); }
 
     // Tells later starts that the holder has made itself known (to the host server, say):
     // the lock file then names this process.
@@ -39,8 +39,8 @@ public:
     static bool waitForAnnouncement(const std::string &instanceName, int timeoutMs);
 
 private:
-    explicit InstanceLock(UniqueFd fd) : fd_(std::move(fd)) {}
-    UniqueFd fd_;
+    explicit InstanceLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+    UniqueFd m_fd;
 };
 
 } // namespace platform

@@ -23,8 +23,9 @@ std::string errorText(int errorNumber)
 {
     char buffer[256] = {};
     const char *text = pickText(strerror_r(errorNumber, buffer, sizeof(buffer)), buffer);
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr || *text == '\0') {
         return "(GetLastErrorString failed)";
+    }
     return text;
 }
 

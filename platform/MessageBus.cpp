@@ -1,10 +1,10 @@
 #include "platform/MessageBus.h"
 
-#include "platform/BusDirectory.h"
-#include "platform/BusReceiver.h"
+#include "BusDirectory_p.h"
+#include "BusReceiver_p.h"
+#include "SocketIo_p.h"
+#include "WindowDescriptor_p.h"
 #include "platform/BusWait.h"
-#include "platform/SocketIo.h"
-#include "platform/WindowDescriptor.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,14 +31,18 @@ enum class Knock { Connected, Busy, Absent };
 Knock knock(int fd, const sockaddr_un &address)
 {
     for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0) {
             return Knock::Connected;
-        if (errno == EINTR)
+        }
+        if (errno == EINTR) {
             continue;
-        if (errno == EISCONN)
+        }
+        if (errno == EISCONN) {
             return Knock::Connected;
-        if (errno == EAGAIN || errno == EINPROGRESS)
+        }
+        if (errno == EAGAIN || errno == EINPROGRESS) {
             return Knock::Busy; // a full backlog: somebody listens there
+        }
         return Knock::Absent;
     }
 }
@@ -56,17 +60,20 @@ std::optional<WindowDescriptor> readDescriptor(const std::string &path)
     struct stat info
     {
     };
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
+    }
     QByteArray bytes;
     char buffer[4096];
     for (;;) {
         const IoResult step = readSome(fd.get(), buffer, sizeof(buffer));
-        if (step.status != IoResult::Done)
+        if (step.status != IoResult::Done) {
             break;
+        }
         bytes.append(buffer, qsizetype(step.bytes));
-        if (bytes.size() > maxDescriptorSize)
+        if (bytes.size() > maxDescriptorSize) {
             return std::nullopt;
+        }
     }
     return parseWindowDescriptor(bytes);
 }
@@ -89,8 +96,9 @@ void removeIfDead(const std::string &directory, WindowHandle handle)
 {
     const std::string descriptorPath = busDescriptorPath(directory, handle);
     const auto descriptor = readDescriptor(descriptorPath);
-    if (!descriptor || !processIsGone(descriptor->processId))
+    if (!descriptor || !processIsGone(descriptor->processId)) {
         return;
+    }
     ::unlink(busSocketPath(directory, handle).c_str());
     ::unlink(descriptorPath.c_str());
 }
@@ -99,13 +107,15 @@ std::vector<WindowHandle> listedHandles(const std::string &directory)
 {
     std::vector<WindowHandle> handles;
     DIR *dir = ::opendir(directory.c_str());
-    if (dir == nullptr)
+    if (dir == nullptr) {
         return handles;
+    }
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name.size() == 12 && name.substr(8) == ".win") {
-            if (const auto handle = parseHandleText(name.substr(0, 8)))
+            if (const auto handle = parseHandleText(name.substr(0, 8))) {
                 handles.push_back(*handle);
+            }
         }
     }
     ::closedir(dir);
@@ -117,12 +127,13 @@ void sendAll(int fd, const QByteArray &bytes, bool &ok)
     qsizetype done = 0;
     while (ok && done < bytes.size()) {
         const IoResult step = writeSome(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (step.status == IoResult::Done)
+        if (step.status == IoResult::Done) {
             done += qsizetype(step.bytes);
-        else if (step.status == IoResult::WouldBlock)
+        } else if (step.status == IoResult::WouldBlock) {
             waitServingOwnWindows(fd, POLLOUT, -1);
-        else
+        } else {
             ok = false;
+        }
     }
 }
 
@@ -132,12 +143,13 @@ std::optional<qint32> receiveResult(int fd)
     std::size_t done = 0;
     while (done < sizeof(bytes)) {
         const IoResult step = readSome(fd, bytes + done, sizeof(bytes) - done);
-        if (step.status == IoResult::Done)
+        if (step.status == IoResult::Done) {
             done += step.bytes;
-        else if (step.status == IoResult::WouldBlock)
+        } else if (step.status == IoResult::WouldBlock) {
             waitServingOwnWindows(fd, POLLIN, -1);
-        else
+        } else {
             return std::nullopt; // closed without an answer
+        }
     }
     return qint32(getU32(bytes));
 }
@@ -151,24 +163,24 @@ public:
 };
 
 BusWindow::BusWindow(const std::string &className, const std::string &windowName, QObject *parent)
-    : QObject(parent), d(std::make_unique<Private>())
+    : QObject(parent), m_d(std::make_unique<Private>())
 {
-    d->receiver = BusReceiver::create(className, windowName);
+    m_d->receiver = BusReceiver::create(className, windowName);
 }
 
 BusWindow::~BusWindow()
 {
-    d->receiver->close();
+    m_d->receiver->close();
 }
 
 WindowHandle BusWindow::handle() const
 {
-    return d->receiver->handle();
+    return m_d->receiver->handle();
 }
 
 void BusWindow::setProcedure(Procedure procedure)
 {
-    d->receiver->setProcedure(std::move(procedure));
+    m_d->receiver->setProcedure(std::move(procedure));
 }
 
 namespace {
@@ -180,10 +192,12 @@ template <typename Predicate> WindowHandle findLiveWindow(Predicate wanted)
     const std::string directory = busDirectoryPath();
     for (const WindowHandle handle : listedHandles(directory)) {
         const auto descriptor = readDescriptor(busDescriptorPath(directory, handle));
-        if (!descriptor || !wanted(*descriptor))
+        if (!descriptor || !wanted(*descriptor)) {
             continue;
-        if (socketIsLive(busSocketPath(directory, handle)))
+        }
+        if (socketIsLive(busSocketPath(directory, handle))) {
             return handle;
+        }
         removeIfDead(directory, handle);
     }
     return 0;
@@ -209,30 +223,35 @@ WindowHandle findWindowOfProcess(const std::string &className, quint32 processId
 
 bool isWindow(WindowHandle handle)
 {
-    if (handle == 0)
+    if (handle == 0) {
         return false;
+    }
     return socketIsLive(busSocketPath(busDirectoryPath(), handle));
 }
 
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data)
 {
-    if (target == 0 || quint64(data.size()) > busMaxDataSize)
+    if (target == 0 || quint64(data.size()) > busMaxDataSize) {
         return std::nullopt;
+    }
     const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), target));
     UniqueFd fd(newUnixStreamSocket());
     for (;;) {
         const Knock result = knock(fd.get(), address);
-        if (result == Knock::Absent)
+        if (result == Knock::Absent) {
             return std::nullopt;
-        if (result == Knock::Connected)
+        }
+        if (result == Knock::Connected) {
             break;
+        }
         waitServingOwnWindows(-1, 0, backlogRetryMs);
     }
     bool ok = true;
     sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), ok);
-    if (!ok)
+    if (!ok) {
         return std::nullopt;
+    }
     return receiveResult(fd.get());
 }
 

@@ -43,7 +43,7 @@ public:
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    std::unique_ptr<Private> m_d;
 };
 
 // The directory that stands for the desktop: created 0700; refused (platform::Exception)

@@ -16,8 +16,9 @@ QString pathFromBytes(const std::string &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString path = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
         return path;
+    }
     return fromCp1252(bytes);
 }
 

@@ -22,12 +22,14 @@ void setProgramArguments(int argc, char **argv)
 
 std::vector<std::string> programArguments()
 {
-    if (stored())
+    if (stored()) {
         return *stored();
+    }
     // A program that handed its arguments to the toolkit: what the toolkit left of them.
     std::vector<std::string> arguments;
-    for (const QString &argument : QCoreApplication::arguments())
+    for (const QString &argument : QCoreApplication::arguments()) {
         arguments.push_back(argument.toLocal8Bit().toStdString());
+    }
     return arguments;
 }
 

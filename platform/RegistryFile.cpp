@@ -14,21 +14,25 @@ char asciiLower(char c)
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
             return false;
+        }
     }
     return true;
 }
 
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
@@ -36,8 +40,9 @@ std::string_view trimmed(std::string_view text)
 // nothing when the text does not start with a complete one.
 std::optional<std::string> takeQuoted(std::string_view &text)
 {
-    if (text.empty() || text.front() != '"')
+    if (text.empty() || text.front() != '"') {
         return std::nullopt;
+    }
     std::string value;
     for (std::size_t i = 1; i < text.size(); ++i) {
         const char c = text[i];
@@ -45,8 +50,9 @@ std::optional<std::string> takeQuoted(std::string_view &text)
             text.remove_prefix(i + 1);
             return value;
         }
-        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"'))
+        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
             ++i;
+        }
         value += text[i];
     }
     return std::nullopt;
@@ -62,15 +68,18 @@ struct ValueLine
 std::optional<ValueLine> parseValueLine(std::string_view line)
 {
     auto name = takeQuoted(line);
-    if (!name)
+    if (!name) {
         return std::nullopt;
+    }
     line = trimmed(line);
-    if (line.empty() || line.front() != '=')
+    if (line.empty() || line.front() != '=') {
         return std::nullopt;
+    }
     line = trimmed(line.substr(1));
     auto value = takeQuoted(line);
-    if (!value || !trimmed(line).empty())
+    if (!value || !trimmed(line).empty()) {
         return std::nullopt;
+    }
     return ValueLine{std::move(*name), std::move(*value)};
 }
 
@@ -96,10 +105,12 @@ std::optional<std::string> findRegistryString(std::string_view fileText, std::st
                 line.back() == ']' && equalIgnoringCase(line.substr(1, line.size() - 2), keyPath);
             continue;
         }
-        if (!inKey)
+        if (!inKey) {
             continue;
-        if (auto entry = parseValueLine(line); entry && equalIgnoringCase(entry->name, valueName))
+        }
+        if (auto entry = parseValueLine(line); entry && equalIgnoringCase(entry->name, valueName)) {
             found = std::move(entry->value);
+        }
     }
     return found;
 }
@@ -107,8 +118,9 @@ std::optional<std::string> findRegistryString(std::string_view fileText, std::st
 std::string readRegistryString(const std::string &keyPath, const std::string &valueName)
 {
     QFile file(QFile::decodeName(QByteArray::fromStdString(registryFilePath())));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
+    }
     const QByteArray text = file.readAll();
     return findRegistryString(std::string_view(text.constData(), std::size_t(text.size())), keyPath,
                               valueName)

@@ -1,4 +1,4 @@
-#include "platform/SocketIo.h"
+#include "SocketIo_p.h"
 
 #include "platform/Exception.h"
 #include "platform/LastError.h"
@@ -18,14 +18,18 @@ namespace {
 
 IoResult fromReturn(ssize_t n)
 {
-    if (n > 0)
+    if (n > 0) {
         return {IoResult::Done, std::size_t(n)};
-    if (n == 0)
+    }
+    if (n == 0) {
         return {IoResult::Closed, 0};
-    if (errno == EAGAIN || errno == EWOULDBLOCK)
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
         return {IoResult::WouldBlock, 0};
-    if (errno == EPIPE || errno == ECONNRESET)
+    }
+    if (errno == EPIPE || errno == ECONNRESET) {
         return {IoResult::Closed, 0};
+    }
     return {IoResult::Failed, 0};
 }
 
@@ -51,14 +55,16 @@ IoResult readSome(int fd, void *buffer, std::size_t size)
 
 IoResult writeSome(int fd, const void *buffer, std::size_t size)
 {
-    if (size == 0)
+    if (size == 0) {
         return {IoResult::Done, 0};
+    }
     ssize_t n;
     do {
         n = ::send(fd, buffer, size, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
-    if (n == 0)
+    if (n == 0) {
         return {IoResult::WouldBlock, 0};
+    }
     return fromReturn(n);
 }
 
@@ -75,12 +81,15 @@ short pollOne(int fd, short events, int timeoutMs)
             wait = int(std::max<long long>(0, left.count()));
         }
         const int n = ::poll(&entry, 1, wait);
-        if (n > 0)
+        if (n > 0) {
             return entry.revents;
-        if (n == 0)
+        }
+        if (n == 0) {
             return 0;
-        if (errno != EINTR)
+        }
+        if (errno != EINTR) {
             return POLLERR;
+        }
     }
 }
 
@@ -94,8 +103,9 @@ bool writeAllWithin(int fd, const void *buffer, std::size_t size, int timeoutMs)
             done += step.bytes;
         } else if (step.status == IoResult::WouldBlock) {
             const short events = pollOne(fd, POLLOUT, timeoutMs);
-            if (!(events & POLLOUT))
+            if (!(events & POLLOUT)) {
                 return false;
+            }
         } else {
             return false;
         }
@@ -119,8 +129,9 @@ sockaddr_un unixSocketAddress(const std::string &path)
 int newUnixStreamSocket()
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    if (fd < 0) {
         throw Exception("Cannot create a message bus socket: " + LastErrorText());
+    }
     return fd;
 }
 
@@ -128,8 +139,9 @@ long peerUserId(int fd)
 {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
         return -1;
+    }
     return long(credentials.uid);
 }
 

@@ -24,8 +24,9 @@ TerminationState &state()
 void requestTermination()
 {
     state().requested = true;
-    if (state().closeModalLoops)
+    if (state().closeModalLoops) {
         state().closeModalLoops();
+    }
     QCoreApplication::quit();
 }
 

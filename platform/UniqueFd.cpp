@@ -7,9 +7,10 @@ namespace platform {
 void UniqueFd::reset(int fd)
 {
     // close() is never retried: on Linux the descriptor is gone even when it reports EINTR.
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = fd;
 }
 
 } // namespace platform

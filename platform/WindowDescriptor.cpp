@@ -1,6 +1,6 @@
-#include "platform/WindowDescriptor.h"
+#include "WindowDescriptor_p.h"
 
-#include "platform/BusFrame.h"
+#include "BusFrame_p.h"
 
 namespace platform {
 
@@ -15,8 +15,9 @@ void appendU32(QByteArray &out, quint32 value)
 
 bool takeU32(const QByteArray &in, qsizetype &at, quint32 &value)
 {
-    if (in.size() - at < 4)
+    if (in.size() - at < 4) {
         return false;
+    }
     value = getU32(in.constData() + at);
     at += 4;
     return true;
@@ -25,8 +26,9 @@ bool takeU32(const QByteArray &in, qsizetype &at, quint32 &value)
 bool takeString(const QByteArray &in, qsizetype &at, std::string &text)
 {
     quint32 length = 0;
-    if (!takeU32(in, at, length) || quint64(in.size() - at) < length)
+    if (!takeU32(in, at, length) || quint64(in.size() - at) < length) {
         return false;
+    }
     text.assign(in.constData() + at, length);
     at += qsizetype(length);
     return true;
@@ -51,8 +53,9 @@ std::optional<WindowDescriptor> parseWindowDescriptor(const QByteArray &bytes)
     qsizetype at = 0;
     if (!takeString(bytes, at, descriptor.className) ||
         !takeString(bytes, at, descriptor.windowName) ||
-        !takeU32(bytes, at, descriptor.processId) || at != bytes.size())
+        !takeU32(bytes, at, descriptor.processId) || at != bytes.size()) {
         return std::nullopt;
+    }
     return descriptor;
 }
 

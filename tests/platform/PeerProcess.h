@@ -15,14 +15,14 @@ public:
     // The rest of the first unread line that starts with `prefix`; a null string when none
     // came before the deadline or the process ended without it.
     QString waitForLine(const QString &prefix, int timeoutMs = 30000);
-    void write(const QByteArray &bytes) { process_.write(bytes); }
-    void closeInput() { process_.closeWriteChannel(); }
+    void write(const QByteArray &bytes) { m_process.write(bytes); }
+    void closeInput() { m_process.closeWriteChannel(); }
     void killHard(); // SIGKILL, and wait for the end
     bool waitForExit(int timeoutMs = 30000);
-    QProcess &process() { return process_; }
+    QProcess &process() { return m_process; }
 
 private:
-    QProcess process_;
-    QStringList unread_;
-    QByteArray partial_;
+    QProcess m_process;
+    QStringList m_unread;
+    QByteArray m_partial;
 };

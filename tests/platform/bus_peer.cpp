@@ -15,10 +15,10 @@
 //   bus_peer foreign-send <socket path> <uid>: as that user, connects and sends one frame;
 //       prints "ANSWERED" or "DROPPED".
 
-#include "platform/BusFrame.h"
+#include "BusFrame_p.h"
+#include "SocketIo_p.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBus.h"
-#include "platform/SocketIo.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -72,13 +72,15 @@ void quitOnStdinEnd(QCoreApplication &app)
 void limitDescriptors(int extra)
 {
     int highest = 0;
-    for (const QString &entry : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System))
+    for (const QString &entry : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
         highest = std::max(highest, entry.toInt());
+    }
     for (;;) {
         const int filler = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (filler < 0 || filler > highest) {
-            if (filler >= 0)
+            if (filler >= 0) {
                 ::close(filler);
+            }
             break;
         }
     }
@@ -101,12 +103,14 @@ int serve(QCoreApplication &app, const QStringList &args)
                    : message.data;
         say("MSG " + hex(message.wParam) + " " + std::to_string(message.dwData) + " " +
             std::to_string(message.data.size()) + " " + shown.toStdString());
-        if (die)
+        if (die) {
             ::_exit(3);
+        }
         if (!fifo.isEmpty()) {
             QFile gate(fifo);
-            if (gate.open(QIODevice::ReadOnly))
+            if (gate.open(QIODevice::ReadOnly)) {
                 gate.readLine();
+            }
         }
         if (message.dwData < replyBelow) {
             const auto nested =
@@ -116,8 +120,9 @@ int serve(QCoreApplication &app, const QStringList &args)
         return result;
     });
     quitOnStdinEnd(app);
-    if (const QString extra = option(args, "--fd-limit-extra"); !extra.isEmpty())
+    if (const QString extra = option(args, "--fd-limit-extra"); !extra.isEmpty()) {
         limitDescriptors(extra.toInt());
+    }
     say("READY " + hex(window.handle()));
     return app.exec();
 }
@@ -127,8 +132,9 @@ int send(const QStringList &args)
     QByteArray data = args.at(5).toUtf8();
     if (const QString size = option(args, "--size"); !size.isEmpty()) {
         data.resize(size.toLongLong());
-        for (qsizetype i = 0; i < data.size(); ++i)
+        for (qsizetype i = 0; i < data.size(); ++i) {
             data[i] = char(i * 7 + i / 251);
+        }
     }
     const auto result = platform::sendCopyData(
         args.at(2).toUInt(nullptr, 16), args.at(3).toUInt(nullptr, 16), args.at(4).toUInt(), data);
@@ -179,19 +185,23 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     try {
         const QString mode = args.value(1);
-        if (mode == "serve" && args.size() >= 4)
+        if (mode == "serve" && args.size() >= 4) {
             return serve(app, args);
-        if (mode == "send" && args.size() >= 6)
+        }
+        if (mode == "send" && args.size() >= 6) {
             return send(args);
+        }
         if (mode == "find" && args.size() >= 4) {
             say("FOUND " +
                 hex(platform::findWindow(args.at(2).toStdString(), args.at(3).toStdString())));
             return 0;
         }
-        if (mode == "lock" && args.size() >= 3)
+        if (mode == "lock" && args.size() >= 3) {
             return lock(app, args);
-        if (mode == "foreign-send" && args.size() >= 4)
+        }
+        if (mode == "foreign-send" && args.size() >= 4) {
             return foreignSend(args);
+        }
     } catch (const std::exception &error) {
         say(std::string("ERROR ") + error.what());
         return 2;

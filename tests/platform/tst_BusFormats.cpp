@@ -1,17 +1,17 @@
-#include "platform/BusFrame.h"
+#include "BusFrame_p.h"
+#include "WindowDescriptor_p.h"
 #include "platform/LastError.h"
-#include "platform/WindowDescriptor.h"
 
 #include <QTest>
 #include <cerrno>
 
 using namespace platform;
 
-class BusFormatsTest : public QObject
+class TestBusFormats : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void frameArrivesInPiecesOfAnySize_data();
     void frameArrivesInPiecesOfAnySize();
     void blockSizeLimit_data();
@@ -22,7 +22,7 @@ private slots:
     void lastErrorText();
 };
 
-void BusFormatsTest::frameArrivesInPiecesOfAnySize_data()
+void TestBusFormats::frameArrivesInPiecesOfAnySize_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<int>("piece");
@@ -32,14 +32,15 @@ void BusFormatsTest::frameArrivesInPiecesOfAnySize_data()
     QTest::newRow("large, odd pieces") << QByteArray(3 * 1024 * 1024 + 5, 'z') << 65537;
 }
 
-void BusFormatsTest::frameArrivesInPiecesOfAnySize()
+void TestBusFormats::frameArrivesInPiecesOfAnySize()
 {
     QFETCH(QByteArray, data);
     QFETCH(int, piece);
     const QByteArray frame = encodeBusFrame({WM_COPYDATA, 0x01020304, 0xA0B0C0D0, 0}, data);
     QByteArray size(4, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         size[i] = char(quint32(data.size()) >> (8 * i));
+    }
     QCOMPARE(frame.left(16), QByteArray("\x4A\0\0\0\x04\x03\x02\x01\xD0\xC0\xB0\xA0", 12) + size);
     const QByteArray trailing = frame + "next frame";
     BusFrameReader reader;
@@ -55,7 +56,7 @@ void BusFormatsTest::frameArrivesInPiecesOfAnySize()
     QCOMPARE(reader.takeData(), data);
 }
 
-void BusFormatsTest::blockSizeLimit_data()
+void TestBusFormats::blockSizeLimit_data()
 {
     QTest::addColumn<quint32>("cbData");
     QTest::addColumn<bool>("accepted");
@@ -65,7 +66,7 @@ void BusFormatsTest::blockSizeLimit_data()
 }
 
 // The announced size alone never makes the reader allocate the block.
-void BusFormatsTest::blockSizeLimit()
+void TestBusFormats::blockSizeLimit()
 {
     QFETCH(quint32, cbData);
     QFETCH(bool, accepted);
@@ -87,7 +88,7 @@ void BusFormatsTest::blockSizeLimit()
     }
 }
 
-void BusFormatsTest::descriptorRoundTrip()
+void TestBusFormats::descriptorRoundTrip()
 {
     const WindowDescriptor descriptor{"TkdbServer", std::string("Men\0taro\xC4", 9), 4242};
     const QByteArray bytes = encodeWindowDescriptor(descriptor);
@@ -99,7 +100,7 @@ void BusFormatsTest::descriptorRoundTrip()
     QCOMPARE(parsed->processId, 4242u);
 }
 
-void BusFormatsTest::malformedDescriptors_data()
+void TestBusFormats::malformedDescriptors_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray good = encodeWindowDescriptor({"C", "W", 1});
@@ -112,13 +113,13 @@ void BusFormatsTest::malformedDescriptors_data()
     QTest::newRow("length just past the end") << QByteArray("\x02\0\0\0C", 5);
 }
 
-void BusFormatsTest::malformedDescriptors()
+void TestBusFormats::malformedDescriptors()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!parseWindowDescriptor(bytes).has_value());
 }
 
-void BusFormatsTest::lastErrorText()
+void TestBusFormats::lastErrorText()
 {
     errno = ENOENT;
     QCOMPARE(LastErrorText(), std::string("No such file or directory"));
@@ -126,5 +127,5 @@ void BusFormatsTest::lastErrorText()
     QVERIFY(!errorText(123456).empty());
 }
 
-QTEST_GUILESS_MAIN(BusFormatsTest)
+QTEST_GUILESS_MAIN(TestBusFormats)
 #include "tst_BusFormats.moc"

@@ -1,4 +1,5 @@
 #include "PeerProcess.h"
+#include "common/TestBusDirectory.h"
 #include "platform/Exception.h"
 #include "platform/InstanceLock.h"
 
@@ -11,11 +12,11 @@
 
 using namespace platform;
 
-class InstanceLockTest : public QObject
+class TestInstanceLock : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void heldLockRefusesEveryOtherOpening();
     void releasedWhenTheHolderEnds();
@@ -26,17 +27,16 @@ private slots:
     void unusableDirectoryIsAnError();
 
 private:
-    std::unique_ptr<QTemporaryDir> busDir_;
+    std::unique_ptr<TestBusDirectory> m_busDir;
 };
 
-void InstanceLockTest::init()
+void TestInstanceLock::init()
 {
-    busDir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(busDir_->isValid());
-    qputenv("TORVANE_BUS_DIR", QFile::encodeName(busDir_->path()));
+    m_busDir = std::make_unique<TestBusDirectory>();
+    QVERIFY(m_busDir->isValid());
 }
 
-void InstanceLockTest::heldLockRefusesEveryOtherOpening()
+void TestInstanceLock::heldLockRefusesEveryOtherOpening()
 {
     auto lock = InstanceLock::tryAcquire("MN_tintara");
     QVERIFY(lock != nullptr);
@@ -54,7 +54,7 @@ void InstanceLockTest::heldLockRefusesEveryOtherOpening()
     QVERIFY(InstanceLock::tryAcquire("MN_tintara") != nullptr);
 }
 
-void InstanceLockTest::releasedWhenTheHolderEnds()
+void TestInstanceLock::releasedWhenTheHolderEnds()
 {
     PeerProcess holder({"lock", "MN_demo"});
     QVERIFY(!holder.waitForLine("WAITING").isNull());
@@ -66,7 +66,7 @@ void InstanceLockTest::releasedWhenTheHolderEnds()
     QVERIFY(InstanceLock::tryAcquire("MN_demo") != nullptr);
 }
 
-void InstanceLockTest::releasedWhenTheHolderIsKilled()
+void TestInstanceLock::releasedWhenTheHolderIsKilled()
 {
     PeerProcess holder({"lock", "MN_demo"});
     QVERIFY(!holder.waitForLine("WAITING").isNull());
@@ -76,15 +76,18 @@ void InstanceLockTest::releasedWhenTheHolderIsKilled()
     QVERIFY(InstanceLock::tryAcquire("MN_demo") != nullptr);
 }
 
-void InstanceLockTest::ofTwentySimultaneousStartsExactlyOneWins()
+void TestInstanceLock::ofTwentySimultaneousStartsExactlyOneWins()
 {
     std::vector<std::unique_ptr<PeerProcess>> starts;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         starts.push_back(std::make_unique<PeerProcess>(QStringList{"lock", "MN_race"}));
-    for (const auto &start : starts)
+    }
+    for (const auto &start : starts) {
         QVERIFY(!start->waitForLine("WAITING").isNull());
-    for (const auto &start : starts)
+    }
+    for (const auto &start : starts) {
         start->write("go\n");
+    }
     int locked = 0;
     int busy = 0;
     for (const auto &start : starts) {
@@ -96,7 +99,7 @@ void InstanceLockTest::ofTwentySimultaneousStartsExactlyOneWins()
     QCOMPARE(busy, 19);
 }
 
-void InstanceLockTest::namesBecomeDistinctFilesInTheBusDirectory_data()
+void TestInstanceLock::namesBecomeDistinctFilesInTheBusDirectory_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("fileName");
@@ -108,22 +111,22 @@ void InstanceLockTest::namesBecomeDistinctFilesInTheBusDirectory_data()
     QTest::newRow("empty") << QByteArray() << QByteArray(".lock");
 }
 
-void InstanceLockTest::namesBecomeDistinctFilesInTheBusDirectory()
+void TestInstanceLock::namesBecomeDistinctFilesInTheBusDirectory()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, fileName);
     const std::string path = InstanceLock::lockFilePath(name.toStdString());
-    QCOMPARE(QByteArray::fromStdString(path), QFile::encodeName(busDir_->path()) + "/" + fileName);
+    QCOMPARE(QByteArray::fromStdString(path), QFile::encodeName(m_busDir->path()) + "/" + fileName);
     QVERIFY(InstanceLock::tryAcquire(name.toStdString()) != nullptr);
     QCOMPARE(::access(path.c_str(), F_OK), 0);
     ::unlink(path.c_str()); // a name that is not UTF-8 defeats QTemporaryDir's clean-up
 }
 
-void InstanceLockTest::unusableDirectoryIsAnError()
+void TestInstanceLock::unusableDirectoryIsAnError()
 {
-    qputenv("TORVANE_BUS_DIR", QFile::encodeName(busDir_->filePath("missing/deeper")));
+    qputenv("TORVANE_BUS_DIR", QFile::encodeName(m_busDir->filePath("missing/deeper")));
     QVERIFY_THROWS_EXCEPTION(Exception, InstanceLock::tryAcquire("MN_x"));
 }
 
-QTEST_GUILESS_MAIN(InstanceLockTest)
+QTEST_GUILESS_MAIN(TestInstanceLock)
 #include "tst_InstanceLock.moc"

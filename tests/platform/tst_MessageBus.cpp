@@ -1,12 +1,13 @@
+#include "BusDirectory_p.h"
+#include "BusFrame_p.h"
 #include "PeerProcess.h"
-#include "platform/BusDirectory.h"
-#include "platform/BusFrame.h"
+#include "SocketIo_p.h"
+#include "WindowDescriptor_p.h"
+#include "common/TestBusDirectory.h"
 #include "platform/BusWait.h"
 #include "platform/Exception.h"
 #include "platform/MessageBus.h"
-#include "platform/SocketIo.h"
 #include "platform/UniqueFd.h"
-#include "platform/WindowDescriptor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -52,8 +53,9 @@ UniqueFd rawConnect(WindowHandle handle)
 {
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), handle));
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
         return UniqueFd();
+    }
     return fd;
 }
 
@@ -86,18 +88,19 @@ bool closedByPeer(int fd, int timeoutMs)
 QByteArray patterned(qsizetype size)
 {
     QByteArray data(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
+    for (qsizetype i = 0; i < size; ++i) {
         data[i] = char(i * 7 + i / 251);
+    }
     return data;
 }
 
 } // namespace
 
-class MessageBusTest : public QObject
+class TestMessageBus : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void sendReturnsTheReceiversResult();
     void windowServedFromTheEventLoop();
@@ -125,17 +128,16 @@ private slots:
     void missingWindowFailsTheSend();
 
 private:
-    std::unique_ptr<QTemporaryDir> busDir_;
+    std::unique_ptr<TestBusDirectory> m_busDir;
 };
 
-void MessageBusTest::init()
+void TestMessageBus::init()
 {
-    busDir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(busDir_->isValid());
-    qputenv("TORVANE_BUS_DIR", QFile::encodeName(busDir_->path()));
+    m_busDir = std::make_unique<TestBusDirectory>();
+    QVERIFY(m_busDir->isValid());
 }
 
-void MessageBusTest::sendReturnsTheReceiversResult()
+void TestMessageBus::sendReturnsTheReceiversResult()
 {
     PeerProcess peer({"serve", "PeerClass", "PeerWindow", "--result", "-42"});
     const WindowHandle handle = peer.waitForLine("READY ").toUInt(nullptr, 16);
@@ -147,7 +149,7 @@ void MessageBusTest::sendReturnsTheReceiversResult()
     QCOMPARE(peer.waitForLine("MSG "), QString("00000000 0 0"));
 }
 
-void MessageBusTest::windowServedFromTheEventLoop()
+void TestMessageBus::windowServedFromTheEventLoop()
 {
     Received received;
     const auto window = recordingWindow(received, 1234);
@@ -159,7 +161,7 @@ void MessageBusTest::windowServedFromTheEventLoop()
     QCOMPARE(received.messages[0].data, QByteArray("payload"));
 }
 
-void MessageBusTest::sendToOwnWindowIsServedWhileWaiting()
+void TestMessageBus::sendToOwnWindowIsServedWhileWaiting()
 {
     Received received;
     const auto window = recordingWindow(received, 5);
@@ -167,7 +169,7 @@ void MessageBusTest::sendToOwnWindowIsServedWhileWaiting()
     QCOMPARE(received.messages.size(), std::size_t(1));
 }
 
-void MessageBusTest::nestedRepliesAreServedWhileWaiting_data()
+void TestMessageBus::nestedRepliesAreServedWhileWaiting_data()
 {
     QTest::addColumn<quint32>("depth");
     QTest::newRow("one reply") << 1u;
@@ -176,7 +178,7 @@ void MessageBusTest::nestedRepliesAreServedWhileWaiting_data()
 
 // We send to the peer; it sends back to us before it answers; we send to it again before we
 // answer, and so on: every level is served by the send that waits below it.
-void MessageBusTest::nestedRepliesAreServedWhileWaiting()
+void TestMessageBus::nestedRepliesAreServedWhileWaiting()
 {
     QFETCH(quint32, depth);
     PeerProcess peer(
@@ -197,18 +199,21 @@ void MessageBusTest::nestedRepliesAreServedWhileWaiting()
 
     QCOMPARE(sendCopyData(peerHandle, window.handle(), 0, "nest"), std::optional<qint32>(77));
     std::vector<quint32> expected;
-    for (quint32 level = 1; level <= depth; level += 2)
+    for (quint32 level = 1; level <= depth; level += 2) {
         expected.push_back(level);
+    }
     QCOMPARE(seen, expected); // all of it happened inside the one send
-    for (const auto &result : nestedResults)
+    for (const auto &result : nestedResults) {
         QCOMPARE(result, std::optional<qint32>(77));
-    for (quint32 level = 0; level <= depth; level += 2)
+    }
+    for (quint32 level = 0; level <= depth; level += 2) {
         QCOMPARE(peer.waitForLine("MSG ").section(' ', 1, 1).toUInt(), level);
+    }
 }
 
 // A peer that answers every send with one more would nest both sides until a stack runs out;
 // past the bound the deeper send is refused and the chain unwinds.
-void MessageBusTest::nestingStopsAtItsBound()
+void TestMessageBus::nestingStopsAtItsBound()
 {
     PeerProcess peer({"serve", "Peer", "Peer", "--result", "77", "--reply-below", "1000"});
     const WindowHandle peerHandle = peer.waitForLine("READY ").toUInt(nullptr, 16);
@@ -224,13 +229,14 @@ void MessageBusTest::nestingStopsAtItsBound()
     QCOMPARE(sendCopyData(peerHandle, window.handle(), 0, "nest"), std::optional<qint32>(77));
     // Our sends wait at levels 2 and deeper, the outermost one at level 1.
     QCOMPARE(nestedResults.size(), std::size_t(maxServingDepth));
-    for (const auto &result : nestedResults)
+    for (const auto &result : nestedResults) {
         QCOMPARE(result, std::optional<qint32>(77));
+    }
     // The peer's deepest send was the one refused.
     QVERIFY(!peer.waitForLine("NESTED FAILED").isNull());
 }
 
-void MessageBusTest::largestBlockArrivesWhole()
+void TestMessageBus::largestBlockArrivesWhole()
 {
     PeerProcess peer({"serve", "Big", "Big", "--result", "1", "--digest"});
     const WindowHandle handle = peer.waitForLine("READY ").toUInt(nullptr, 16);
@@ -244,7 +250,7 @@ void MessageBusTest::largestBlockArrivesWhole()
     QCOMPARE(sendCopyData(handle, 0, 3, data + 'x'), std::nullopt);
 }
 
-void MessageBusTest::windowDestroyedByItsOwnProcedureStillAnswers_data()
+void TestMessageBus::windowDestroyedByItsOwnProcedureStillAnswers_data()
 {
     QTest::addColumn<bool>("fromEventLoop");
     QTest::newRow("served by the event loop") << true;
@@ -252,7 +258,7 @@ void MessageBusTest::windowDestroyedByItsOwnProcedureStillAnswers_data()
 }
 
 // A quit notice destroys the window that receives it; the sender still gets its result.
-void MessageBusTest::windowDestroyedByItsOwnProcedureStillAnswers()
+void TestMessageBus::windowDestroyedByItsOwnProcedureStillAnswers()
 {
     QFETCH(bool, fromEventLoop);
     auto window = std::make_unique<BusWindow>("Quits", "Quits");
@@ -269,10 +275,10 @@ void MessageBusTest::windowDestroyedByItsOwnProcedureStillAnswers()
     }
     QVERIFY(!window);
     QVERIFY(!isWindow(handle));
-    QVERIFY(QDir(busDir_->path()).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
+    QVERIFY(QDir(m_busDir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
 }
 
-void MessageBusTest::findWindowIgnoresAsciiCase_data()
+void TestMessageBus::findWindowIgnoresAsciiCase_data()
 {
     QTest::addColumn<QByteArray>("className");
     QTest::addColumn<QByteArray>("windowName");
@@ -286,7 +292,7 @@ void MessageBusTest::findWindowIgnoresAsciiCase_data()
     QTest::newRow("empty") << QByteArray() << QByteArray() << false;
 }
 
-void MessageBusTest::findWindowIgnoresAsciiCase()
+void TestMessageBus::findWindowIgnoresAsciiCase()
 {
     QFETCH(QByteArray, className);
     QFETCH(QByteArray, windowName);
@@ -297,9 +303,9 @@ void MessageBusTest::findWindowIgnoresAsciiCase()
     QCOMPARE(handle, found ? window.handle() : WindowHandle(0));
 }
 
-void MessageBusTest::windowFilesAndTheirRemoval()
+void TestMessageBus::windowFilesAndTheirRemoval()
 {
-    const QDir dir(busDir_->path());
+    const QDir dir(m_busDir->path());
     QString socketName, descriptorName;
     {
         BusWindow window("Class", "Name");
@@ -320,12 +326,12 @@ void MessageBusTest::windowFilesAndTheirRemoval()
     QVERIFY(dir.entryList(QDir::System | QDir::Files | QDir::Hidden).isEmpty());
 }
 
-void MessageBusTest::windowsOfAKilledPeerAreSkippedAndRemoved()
+void TestMessageBus::windowsOfAKilledPeerAreSkippedAndRemoved()
 {
     PeerProcess dead({"serve", "Server", "Suffix"});
     const WindowHandle deadHandle = dead.waitForLine("READY ").toUInt(nullptr, 16);
     dead.killHard();
-    const QDir dir(busDir_->path());
+    const QDir dir(m_busDir->path());
     QVERIFY(dir.exists(hexHandle(deadHandle) + ".win")); // SIGKILL leaves them behind
 
     QVERIFY(!isWindow(deadHandle));
@@ -344,7 +350,7 @@ void MessageBusTest::windowsOfAKilledPeerAreSkippedAndRemoved()
     QCOMPARE(sendCopyData(aliveHandle, 0, 0, "x"), std::optional<qint32>(8));
 }
 
-void MessageBusTest::probesAndCutShortFramesAreIgnored()
+void TestMessageBus::probesAndCutShortFramesAreIgnored()
 {
     Received received;
     const auto window = recordingWindow(received, 6);
@@ -362,7 +368,7 @@ void MessageBusTest::probesAndCutShortFramesAreIgnored()
     QCOMPARE(received.messages[0].data, QByteArray("whole"));
 }
 
-void MessageBusTest::oversizedBlockIsRefused()
+void TestMessageBus::oversizedBlockIsRefused()
 {
     Received received;
     const auto window = recordingWindow(received);
@@ -372,7 +378,7 @@ void MessageBusTest::oversizedBlockIsRefused()
     QVERIFY(received.messages.empty());
 }
 
-void MessageBusTest::stalledPeerIsDroppedWithoutBlockingOthers()
+void TestMessageBus::stalledPeerIsDroppedWithoutBlockingOthers()
 {
     Received received;
     const auto window = recordingWindow(received, 3);
@@ -393,9 +399,9 @@ void MessageBusTest::stalledPeerIsDroppedWithoutBlockingOthers()
 
 // The same limit holds while this thread waits inside a send: a helper thread opens the
 // peer's gate only once our window has dropped the stalled connection.
-void MessageBusTest::stalledPeerIsDroppedWhileThisThreadSends()
+void TestMessageBus::stalledPeerIsDroppedWhileThisThreadSends()
 {
-    const QString fifo = busDir_->filePath("gate");
+    const QString fifo = m_busDir->filePath("gate");
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     PeerProcess peer({"serve", "Slow", "Slow", "--result", "2", "--wait-fifo", fifo});
     const WindowHandle peerHandle = peer.waitForLine("READY ").toUInt(nullptr, 16);
@@ -408,11 +414,13 @@ void MessageBusTest::stalledPeerIsDroppedWhileThisThreadSends()
     sinceStall.start();
     qint64 droppedAfter = -1;
     std::thread opener([&] {
-        if (pollOne(stalled.get(), POLLIN, 20000) & (POLLIN | POLLHUP))
+        if (pollOne(stalled.get(), POLLIN, 20000) & (POLLIN | POLLHUP)) {
             droppedAfter = sinceStall.elapsed();
+        }
         QFile gate(fifo);
-        if (gate.open(QIODevice::WriteOnly))
+        if (gate.open(QIODevice::WriteOnly)) {
             gate.write("go\n");
+        }
     });
     const auto result = sendCopyData(peerHandle, window->handle(), 0, "slow");
     opener.join();
@@ -422,7 +430,7 @@ void MessageBusTest::stalledPeerIsDroppedWhileThisThreadSends()
     QVERIFY(received.messages.empty());
 }
 
-void MessageBusTest::receiverEndingWithoutResultFailsTheSend()
+void TestMessageBus::receiverEndingWithoutResultFailsTheSend()
 {
     PeerProcess peer({"serve", "Dies", "Dies", "--die"});
     const WindowHandle handle = peer.waitForLine("READY ").toUInt(nullptr, 16);
@@ -434,7 +442,7 @@ void MessageBusTest::receiverEndingWithoutResultFailsTheSend()
 
 // Connections wait in the backlog while the receiver has no descriptor to accept them with;
 // once some are freed, the waiting send is served.
-void MessageBusTest::receiverOutOfDescriptorsRecovers()
+void TestMessageBus::receiverOutOfDescriptorsRecovers()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer runtime needs descriptors of its own to check memory");
@@ -446,8 +454,9 @@ void MessageBusTest::receiverOutOfDescriptorsRecovers()
     const qsizetype before = peerFds.entryList(QDir::Files | QDir::System).size();
 
     std::vector<UniqueFd> held;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         held.push_back(rawConnect(handle));
+    }
     QTRY_COMPARE(peerFds.entryList(QDir::Files | QDir::System).size(), before + 2);
     PeerProcess sender({"send", handleText, "0", "5", "queued"});
     QVERIFY(peer.process().state() == QProcess::Running);
@@ -458,14 +467,15 @@ void MessageBusTest::receiverOutOfDescriptorsRecovers()
 
 // Needs root to become another user; the bus directory then has to let that user reach the
 // socket, which the rules allow (search permission only).
-void MessageBusTest::foreignUserIsDropped()
+void TestMessageBus::foreignUserIsDropped()
 {
-    if (::getuid() != 0)
+    if (::getuid() != 0) {
         QSKIP("only root can run a peer as another user");
+    }
     Received received;
     const auto window = recordingWindow(received, 1);
-    const QString socket = busDir_->filePath(hexHandle(window->handle()) + ".sock");
-    QVERIFY(::chmod(QFile::encodeName(busDir_->path()).constData(), 0711) == 0);
+    const QString socket = m_busDir->filePath(hexHandle(window->handle()) + ".sock");
+    QVERIFY(::chmod(QFile::encodeName(m_busDir->path()).constData(), 0711) == 0);
     QVERIFY(::chmod(QFile::encodeName(socket).constData(), 0777) == 0);
 
     PeerProcess foreign({"foreign-send", socket, "65534"});
@@ -473,7 +483,7 @@ void MessageBusTest::foreignUserIsDropped()
     QVERIFY(received.messages.empty());
 }
 
-void MessageBusTest::insecureDirectoryIsRefused_data()
+void TestMessageBus::insecureDirectoryIsRefused_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("owner");
@@ -484,24 +494,26 @@ void MessageBusTest::insecureDirectoryIsRefused_data()
     QTest::newRow("another owner") << 0700 << 65534 << "another user";
 }
 
-void MessageBusTest::insecureDirectoryIsRefused()
+void TestMessageBus::insecureDirectoryIsRefused()
 {
     QFETCH(int, mode);
     QFETCH(int, owner);
     QFETCH(QString, message);
-    const QByteArray path = QFile::encodeName(busDir_->path());
-    if (owner >= 0 && ::getuid() != 0)
+    const QByteArray path = QFile::encodeName(m_busDir->path());
+    if (owner >= 0 && ::getuid() != 0) {
         QSKIP("only root can give a directory away");
+    }
     QVERIFY(::chmod(path.constData(), mode_t(mode)) == 0);
-    if (owner >= 0)
+    if (owner >= 0) {
         QVERIFY(::chown(path.constData(), uid_t(owner), gid_t(-1)) == 0);
+    }
 
     const auto refused = [&](auto &&use) {
         try {
             use();
         } catch (const Exception &error) {
             return QString::fromUtf8(error.what()).contains(message) &&
-                   QString::fromUtf8(error.what()).contains(busDir_->path());
+                   QString::fromUtf8(error.what()).contains(m_busDir->path());
         }
         return false;
     };
@@ -512,9 +524,9 @@ void MessageBusTest::insecureDirectoryIsRefused()
     QVERIFY(::chmod(path.constData(), 0700) == 0); // so that it can be removed
 }
 
-void MessageBusTest::tooLongSocketPathIsRefused()
+void TestMessageBus::tooLongSocketPathIsRefused()
 {
-    const QString deep = busDir_->filePath(QString(110, 'd'));
+    const QString deep = m_busDir->filePath(QString(110, 'd'));
     qputenv("TORVANE_BUS_DIR", QFile::encodeName(deep));
     try {
         BusWindow window("C", "W");
@@ -525,7 +537,7 @@ void MessageBusTest::tooLongSocketPathIsRefused()
     QVERIFY(QDir(deep).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
 }
 
-void MessageBusTest::missingWindowFailsTheSend()
+void TestMessageBus::missingWindowFailsTheSend()
 {
     QCOMPARE(sendCopyData(0, 0, 0, "x"), std::nullopt);
     QCOMPARE(sendCopyData(0x0badf00d, 0, 0, "x"), std::nullopt);
@@ -533,5 +545,5 @@ void MessageBusTest::missingWindowFailsTheSend()
     QVERIFY(!isWindow(0x0badf00d));
 }
 
-QTEST_GUILESS_MAIN(MessageBusTest)
+QTEST_GUILESS_MAIN(TestMessageBus)
 #include "tst_MessageBus.moc"

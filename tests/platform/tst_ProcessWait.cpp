@@ -14,11 +14,11 @@
 
 using namespace platform;
 
-class ProcessWaitTest : public QObject
+class TestProcessWait : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void childExitCode_data();
     void childExitCode();
     void otherProcessGivesZero();
@@ -26,7 +26,7 @@ private slots:
     void processThatCannotBeOpened();
 };
 
-void ProcessWaitTest::childExitCode_data()
+void TestProcessWait::childExitCode_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<int>("signal");
@@ -37,7 +37,7 @@ void ProcessWaitTest::childExitCode_data()
     QTest::newRow("killed") << 0 << int(SIGKILL) << 128 + SIGKILL;
 }
 
-void ProcessWaitTest::childExitCode()
+void TestProcessWait::childExitCode()
 {
     QFETCH(int, exitCode);
     QFETCH(int, signal);
@@ -45,8 +45,9 @@ void ProcessWaitTest::childExitCode()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        if (signal != 0)
+        if (signal != 0) {
             ::raise(signal);
+        }
         ::_exit(exitCode);
     }
     QCOMPARE(waitForProcess(child), std::optional<int>(expected));
@@ -54,7 +55,7 @@ void ProcessWaitTest::childExitCode()
 }
 
 // A detached process is not our child, so its exit code is not ours to read.
-void ProcessWaitTest::otherProcessGivesZero()
+void TestProcessWait::otherProcessGivesZero()
 {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("gate");
@@ -72,7 +73,7 @@ void ProcessWaitTest::otherProcessGivesZero()
     QCOMPARE(waited.get(), std::optional<int>(0));
 }
 
-void ProcessWaitTest::processThatCannotBeOpened_data()
+void TestProcessWait::processThatCannotBeOpened_data()
 {
     QTest::addColumn<qint64>("pid");
     QTest::newRow("zero") << qint64(0);
@@ -81,11 +82,11 @@ void ProcessWaitTest::processThatCannotBeOpened_data()
     QTest::newRow("no such process") << qint64(INT_MAX);
 }
 
-void ProcessWaitTest::processThatCannotBeOpened()
+void TestProcessWait::processThatCannotBeOpened()
 {
     QFETCH(qint64, pid);
     QCOMPARE(waitForProcess(pid), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(ProcessWaitTest)
+QTEST_GUILESS_MAIN(TestProcessWait)
 #include "tst_ProcessWait.moc"

@@ -12,18 +12,18 @@ const char demonKey[] = "HKEY_LOCAL_MACHINE\\Software\\Zantro\\torvane\\demon";
 
 } // namespace
 
-class RegistryFileTest : public QObject
+class TestRegistryFile : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void lookup_data();
     void lookup();
     void readsTheNamedFile();
     void missingFileIsAnEmptyRegistry();
 };
 
-void RegistryFileTest::lookup_data()
+void TestRegistryFile::lookup_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("valueName");
@@ -68,7 +68,7 @@ void RegistryFileTest::lookup_data()
     QTest::newRow("empty file") << QByteArray() << QByteArray("V") << none;
 }
 
-void RegistryFileTest::lookup()
+void TestRegistryFile::lookup()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, valueName);
@@ -79,7 +79,7 @@ void RegistryFileTest::lookup()
     QCOMPARE(QByteArray::fromStdString(found.value_or(std::string())), expected);
 }
 
-void RegistryFileTest::readsTheNamedFile()
+void TestRegistryFile::readsTheNamedFile()
 {
     QTemporaryDir dir;
     QFile file(dir.filePath("registry.reg"));
@@ -92,12 +92,12 @@ void RegistryFileTest::readsTheNamedFile()
     QCOMPARE(readRegistryString(demonKey, "Missing"), std::string());
 }
 
-void RegistryFileTest::missingFileIsAnEmptyRegistry()
+void TestRegistryFile::missingFileIsAnEmptyRegistry()
 {
     QTemporaryDir dir;
     qputenv("TORVANE_REGISTRY", QFile::encodeName(dir.filePath("absent.reg")));
     QCOMPARE(readRegistryString(demonKey, "ViewerHandle"), std::string());
 }
 
-QTEST_GUILESS_MAIN(RegistryFileTest)
+QTEST_GUILESS_MAIN(TestRegistryFile)
 #include "tst_RegistryFile.moc"

@@ -18,8 +18,9 @@ QColor toQColor(TColor color, const QPalette &palette)
     default:
         break;
     }
-    if (isSystemColor(color))
+    if (isSystemColor(color)) {
         return palette.color(QPalette::Window);
+    }
     return QColor(int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF));
 }
 

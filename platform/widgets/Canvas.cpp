@@ -41,16 +41,19 @@ void Canvas::setFontColor(TColor color)
 
 void Canvas::fill(int x1, int y1, int x2, int y2, const QColor &color)
 {
-    if (x2 > x1 && y2 > y1)
+    if (x2 > x1 && y2 > y1) {
         m_painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)), color);
+    }
 }
 
 void Canvas::Rectangle(int x1, int y1, int x2, int y2)
 {
-    if (x2 <= x1 || y2 <= y1)
+    if (x2 <= x1 || y2 <= y1) {
         return;
-    if (m_brushSolid)
+    }
+    if (m_brushSolid) {
         fill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, m_brush);
+    }
     fill(x1, y1, x2, y1 + 1, m_pen);
     fill(x1, y2 - 1, x2, y2, m_pen);
     fill(x1, y1, x1 + 1, y2, m_pen);
@@ -74,10 +77,11 @@ void Canvas::LineTo(int x, int y)
     int error = dx + dy;
     if (dy == 0 || dx == 0) {
         // Straight lines are the common case and fill as one span.
-        if (dy == 0)
+        if (dy == 0) {
             fill(sx > 0 ? cx : x + 1, cy, sx > 0 ? x : cx + 1, cy + 1, m_pen);
-        else
+        } else {
             fill(cx, sy > 0 ? cy : y + 1, cx + 1, sy > 0 ? y : cy + 1, m_pen);
+        }
     } else {
         while (cx != x || cy != y) {
             fill(cx, cy, cx + 1, cy + 1, m_pen);
@@ -103,8 +107,9 @@ void Canvas::drawText(int x, int y, const QString &text)
 
 void Canvas::TextOut(int x, int y, const QString &text)
 {
-    if (m_brushSolid)
+    if (m_brushSolid) {
         fill(x, y, x + TextWidth(text), y + m_metrics.height(), m_brush);
+    }
     drawText(x, y, text);
     m_position = QPoint(x + TextWidth(text), y);
 }
@@ -113,8 +118,9 @@ void Canvas::TextRect(const QRect &clip, int x, int y, const QString &text)
 {
     m_painter.save();
     m_painter.setClipRect(clip);
-    if (m_brushSolid)
+    if (m_brushSolid) {
         m_painter.fillRect(clip, m_brush);
+    }
     drawText(x, y, text);
     m_painter.restore();
 }

@@ -1,16 +1,19 @@
 #include "Application.h"
 
-#include "ApplicationTitle.h"
-#include "Cp1252.h"
 #include "Fonts.h"
-#include "ProgramArguments.h"
-#include "Termination.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Cp1252.h"
+#include "platform/ProgramArguments.h"
+#include "platform/Termination.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QStringList>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 
@@ -21,8 +24,9 @@ namespace {
 void rejectVisibleDialogs()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
             dialog->reject();
+        }
     }
 }
 
@@ -49,6 +53,45 @@ int &toolkitArgc(int argc, char **argv)
     return arguments.argc;
 }
 
+QStringList &pendingErrors()
+{
+    static QStringList messages;
+    return messages;
+}
+
+bool &flushScheduled()
+{
+    static bool scheduled = false;
+    return scheduled;
+}
+
+void showPendingErrors()
+{
+    flushScheduled() = false;
+    // Taken first: a box runs a loop of its own, in which further errors may be queued.
+    const QStringList messages = std::exchange(pendingErrors(), {});
+    for (const QString &message : messages) {
+        Application::showError(message);
+    }
+}
+
+void writePendingErrors()
+{
+    const QStringList messages = std::exchange(pendingErrors(), {});
+    for (const QString &message : messages) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+    flushScheduled() = false;
+}
+
+// Every application object, also a plain one in a test, reports through the queue.
+void installErrorQueue()
+{
+    setErrorSink(&Application::postError);
+    qAddPostRoutine(writePendingErrors);
+}
+Q_COREAPP_STARTUP_FUNCTION(installErrorQueue)
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
@@ -65,9 +108,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
-        showException(error);
+        postError(fromCp1252(error.what()));
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        postError(QStringLiteral("Unknown error"));
     }
     return false;
 }
@@ -79,6 +122,20 @@ void Application::showError(const QString &message)
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), applicationTitle(), message);
+}
+
+void Application::postError(const QString &message)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application == nullptr || QCoreApplication::closingDown()) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    pendingErrors().append(message);
+    if (!flushScheduled()) {
+        flushScheduled() = true;
+        QMetaObject::invokeMethod(application, &showPendingErrors, Qt::QueuedConnection);
+    }
 }
 
 void Application::showException(const std::exception &error)

@@ -34,9 +34,9 @@ class BusFrameReader
 public:
     enum class State { Header, Body, Complete, TooLarge };
 
-    State state() const { return state_; }
-    const BusFrameHeader &header() const { return header_; }
-    bool started() const { return headerFill_ > 0; }
+    State state() const { return m_state; }
+    const BusFrameHeader &header() const { return m_header; }
+    bool started() const { return m_headerFill > 0; }
 
     // Where the next bytes may be read to: never past the end of the frame. Empty once the
     // frame is complete or refused. The body grows as its bytes arrive, so a peer that only
@@ -54,12 +54,12 @@ public:
 private:
     void finishHeader();
 
-    State state_ = State::Header;
-    std::array<char, busFrameHeaderSize> headerBytes_{};
-    std::size_t headerFill_ = 0;
-    BusFrameHeader header_;
-    QByteArray body_;
-    std::size_t bodyFill_ = 0;
+    State m_state = State::Header;
+    std::array<char, busFrameHeaderSize> m_headerBytes{};
+    std::size_t m_headerFill = 0;
+    BusFrameHeader m_header;
+    QByteArray m_body;
+    std::size_t m_bodyFill = 0;
 };
 
 } // namespace platform

@@ -7,8 +7,9 @@ namespace {
 
 void drawBevel(QPainter &painter, QRect &area, Panel::Bevel bevel, const QPalette &palette)
 {
-    if (bevel == Panel::bvNone)
+    if (bevel == Panel::bvNone) {
         return;
+    }
     const QColor light = toQColor(clBtnHighlight, palette);
     const QColor dark = toQColor(clBtnShadow, palette);
     const QColor topLeft = bevel == Panel::bvRaised ? light : dark;
@@ -29,32 +30,36 @@ Panel::Panel(QWidget *parent) : QFrame(parent)
 
 void Panel::setCaption(const QString &caption)
 {
-    if (m_caption == caption)
+    if (m_caption == caption) {
         return;
+    }
     m_caption = caption;
     update();
 }
 
 void Panel::setColor(TColor color)
 {
-    if (m_color == color)
+    if (m_color == color) {
         return;
+    }
     m_color = color;
     update();
 }
 
 void Panel::setBevelOuter(Bevel bevel)
 {
-    if (m_bevelOuter == bevel)
+    if (m_bevelOuter == bevel) {
         return;
+    }
     m_bevelOuter = bevel;
     update();
 }
 
 void Panel::setBevelInner(Bevel bevel)
 {
-    if (m_bevelInner == bevel)
+    if (m_bevelInner == bevel) {
         return;
+    }
     m_bevelInner = bevel;
     update();
 }

@@ -56,18 +56,22 @@ int shellError(int error)
 int executableError(const QString &path)
 {
     // A NUL would cut the name short in the system call and name another file.
-    if (path.isEmpty() || path.contains(QChar(0)))
+    if (path.isEmpty() || path.contains(QChar(0))) {
         return ENOENT;
+    }
     const QByteArray native = QFile::encodeName(path);
     struct stat status
     {
     };
-    if (::stat(native.constData(), &status) != 0)
+    if (::stat(native.constData(), &status) != 0) {
         return errno;
-    if (!S_ISREG(status.st_mode))
+    }
+    if (!S_ISREG(status.st_mode)) {
         return EACCES;
-    if (::access(native.constData(), X_OK) != 0)
+    }
+    if (::access(native.constData(), X_OK) != 0) {
         return errno;
+    }
     return 0;
 }
 
@@ -82,8 +86,9 @@ bool isWebAddress(const QString &file)
 // the scheme and host and refuse what it does not parse (a space, "%zz", "|").
 int openWebAddress(const QString &address, const LateFailure &onLateFailure)
 {
-    if (address.contains(QChar(0)))
+    if (address.contains(QChar(0))) {
         return ShellFileNotFound;
+    }
     auto *opener = new QProcess(QCoreApplication::instance());
     opener->setProgram(QStringLiteral("xdg-open"));
     opener->setArguments({address});
@@ -91,8 +96,9 @@ int openWebAddress(const QString &address, const LateFailure &onLateFailure)
     QObject::connect(opener, &QProcess::finished, opener,
                      [opener, onLateFailure](int exitCode, QProcess::ExitStatus status) {
                          opener->deleteLater();
-                         if ((status != QProcess::NormalExit || exitCode != 0) && onLateFailure)
+                         if ((status != QProcess::NormalExit || exitCode != 0) && onLateFailure) {
                              onLateFailure(ShellNoAssociation);
+                         }
                      });
     opener->start();
     if (!opener->waitForStarted()) {
@@ -104,8 +110,9 @@ int openWebAddress(const QString &address, const LateFailure &onLateFailure)
 
 int startExecutable(const QString &path, const QString &parameters)
 {
-    if (const int error = executableError(path); error != 0)
+    if (const int error = executableError(path); error != 0) {
         return shellError(error);
+    }
     QProcess process;
     // The absolute path keeps a bare name from being looked up on PATH.
     process.setProgram(QFileInfo(path).absoluteFilePath());
@@ -124,10 +131,13 @@ bool isExecutableFile(const QString &path)
 int defaultShellExecute(const QString &operation, const QString &file, const QString &parameters,
                         const LateFailure &onLateFailure)
 {
-    if (!operation.isEmpty() && operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
+    if (!operation.isEmpty() &&
+        operation.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) {
         return ShellNoAssociation;
-    if (isWebAddress(file))
+    }
+    if (isWebAddress(file)) {
         return openWebAddress(file, onLateFailure);
+    }
     return startExecutable(file, parameters);
 }
 
@@ -141,8 +151,9 @@ int ShellExecute(const QString &operation, const QString &file, const QString &p
 
 ShellHandler setShellHandler(ShellHandler handler)
 {
-    if (!handler)
+    if (!handler) {
         handler = defaultShellExecute;
+    }
     return std::exchange(currentHandler(), std::move(handler));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BusFrame.h"
+#include "BusFrame_p.h"
 #include "platform/MessageBus.h"
 #include "platform/UniqueFd.h"
 
@@ -56,9 +56,9 @@ public:
     BusReceiver &operator=(const BusReceiver &) = delete;
     ~BusReceiver();
 
-    WindowHandle handle() const { return handle_; }
-    int listenDescriptor() const { return listenFd_.get(); }
-    void setProcedure(Procedure procedure) { procedure_ = std::move(procedure); }
+    WindowHandle handle() const { return m_handle; }
+    int listenDescriptor() const { return m_listenFd.get(); }
+    void setProcedure(Procedure procedure) { m_procedure = std::move(procedure); }
 
     // Removes the window's files and stops listening; connections whose procedure runs
     // still get their result. Safe to call more than once.
@@ -74,7 +74,7 @@ public:
     std::optional<Clock::time_point> nextDeadline() const;
     // False for a while after accepting failed for want of descriptors or memory, so that a
     // listening socket that stays readable does not keep the thread spinning.
-    bool accepting(Clock::time_point now) const { return now >= acceptPausedUntil_; }
+    bool accepting(Clock::time_point now) const { return now >= m_acceptPausedUntil; }
     // The connections waiting for bytes (not those whose procedure runs).
     std::vector<std::shared_ptr<BusConnection>> readableConnections() const;
 
@@ -91,16 +91,16 @@ private:
     void updateStallTimer();
     void pauseAccepting();
 
-    WindowHandle handle_ = 0;
-    std::string socketPath_;
-    std::string descriptorPath_;
-    UniqueFd listenFd_;
-    Procedure procedure_;
-    bool closed_ = false;
-    Clock::time_point acceptPausedUntil_{};
-    std::vector<std::shared_ptr<BusConnection>> connections_;
-    std::unique_ptr<QSocketNotifier, LaterDeleter> listenNotifier_;
-    std::unique_ptr<QTimer, LaterDeleter> stallTimer_;
+    WindowHandle m_handle = 0;
+    std::string m_socketPath;
+    std::string m_descriptorPath;
+    UniqueFd m_listenFd;
+    Procedure m_procedure;
+    bool m_closed = false;
+    Clock::time_point m_acceptPausedUntil{};
+    std::vector<std::shared_ptr<BusConnection>> m_connections;
+    std::unique_ptr<QSocketNotifier, LaterDeleter> m_listenNotifier;
+    std::unique_ptr<QTimer, LaterDeleter> m_stallTimer;
 };
 
 } // namespace platform
