@@ -11,6 +11,7 @@ namespace platform {
 class Collection : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("PropertySet", "Collection")
     Q_PROPERTY(int Count READ Count)
 
 public:

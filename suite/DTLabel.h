@@ -6,6 +6,7 @@
 class TDTLabel : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("PropertySet", "Kept")
     Q_PROPERTY(TTimeFormat TimeFormat READ TimeFormat WRITE setTimeFormat)
     Q_PROPERTY(char DateSeparator READ DateSeparator WRITE setDateSeparator)
     Q_PROPERTY(char TimeSeparator READ TimeSeparator WRITE setTimeSeparator)
@@ -41,7 +42,7 @@ public:
     TDateForTime DateForTime() const { return m_dateForTime; }
     void setDateForTime(TDateForTime mode);
 
-signals:
+Q_SIGNALS:
     void OnChange(QObject *Sender);
 
 private:

@@ -15,6 +15,7 @@
 class TScaleProps : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("PropertySet", "Translated")
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(int CaptionPosX READ CaptionPosX WRITE setCaptionPosX)
     Q_PROPERTY(int CaptionPosY READ CaptionPosY WRITE setCaptionPosY)
@@ -98,7 +99,7 @@ public:
     quint8 ScaleKind() const { return m_scaleKind; }
     void setScaleKind(quint8 kind) { m_scaleKind = kind; }
 
-signals:
+Q_SIGNALS:
     void OnChange(QObject *Sender);
 
 private:

@@ -11,8 +11,9 @@ bool equalAt(std::string_view text, std::size_t at, std::string_view sub, bool i
     for (std::size_t i = 0; i < sub.size(); ++i) {
         const char a = text[at + i];
         const char b = sub[i];
-        if (ignoreCase ? lowerAscii(a) != lowerAscii(b) : a != b)
+        if (ignoreCase ? lowerAscii(a) != lowerAscii(b) : a != b) {
             return false;
+        }
     }
     return true;
 }
@@ -25,8 +26,9 @@ std::uint64_t loadWord(const char *bytes, std::size_t length)
         std::memcpy(&word, bytes, 8);
         return word;
     }
-    for (std::size_t i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < length; ++i) {
         word |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    }
     return word;
 }
 
@@ -58,15 +60,18 @@ bool hasAsciiLetter(std::string_view text)
 
 std::size_t FindFrom(std::string_view text, std::string_view sub, std::size_t from, bool ignoreCase)
 {
-    if (sub.empty() || from > text.size() || text.size() - from < sub.size())
+    if (sub.empty() || from > text.size() || text.size() - from < sub.size()) {
         return std::string_view::npos;
+    }
     // Without letters in the pattern case does not matter, and the library search is faster.
-    if (!ignoreCase || !hasAsciiLetter(sub))
+    if (!ignoreCase || !hasAsciiLetter(sub)) {
         return text.find(sub, from);
+    }
     const std::size_t last = text.size() - sub.size();
     for (std::size_t at = from; at <= last; ++at) {
-        if (equalAt(text, at, sub, true))
+        if (equalAt(text, at, sub, true)) {
             return at;
+        }
     }
     return std::string_view::npos;
 }
@@ -81,10 +86,12 @@ std::string lowerAscii(std::string_view text)
 void lowerInPlace(std::string &text)
 {
     std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8)
+    for (; at + 8 <= text.size(); at += 8) {
         storeWord(text.data() + at, lowerWord(loadWord(text.data() + at, 8)));
-    for (; at < text.size(); ++at)
+    }
+    for (; at < text.size(); ++at) {
         text[at] = lowerAscii(text[at]);
+    }
 }
 
 std::uint64_t lowerHash(std::string_view text)
@@ -103,12 +110,15 @@ std::uint64_t lowerHash(std::string_view text)
 
 bool equalsLowered(std::string_view lowered, std::string_view text)
 {
-    if (lowered.size() != text.size())
+    if (lowered.size() != text.size()) {
         return false;
+    }
     for (std::size_t at = 0; at < text.size(); at += 8) {
         const std::size_t length = std::min<std::size_t>(8, text.size() - at);
-        if (loadWord(lowered.data() + at, length) != lowerWord(loadWord(text.data() + at, length)))
+        if (loadWord(lowered.data() + at, length) !=
+            lowerWord(loadWord(text.data() + at, length))) {
             return false;
+        }
     }
     return true;
 }
@@ -121,14 +131,16 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 std::size_t FindOccurrence(std::string_view sub, std::string_view text, std::size_t start, int n,
                            bool ignoreCase)
 {
-    if (n < 1)
+    if (n < 1) {
         return 0;
+    }
     std::size_t from = start < 1 ? 0 : start - 1;
     std::size_t at = std::string_view::npos;
     for (int found = 0; found < n; ++found) {
         at = FindFrom(text, sub, from, ignoreCase);
-        if (at == std::string_view::npos)
+        if (at == std::string_view::npos) {
             return 0;
+        }
         from = at + sub.size();
     }
     return at + 1;
@@ -142,8 +154,9 @@ std::string ReplaceAll(std::string_view source, std::string_view search,
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = FindFrom(source, search, from, ignoreCase);
-        if (at == std::string_view::npos)
+        if (at == std::string_view::npos) {
             break;
+        }
         result.append(source.substr(from, at - from));
         result.append(replacement);
         from = at + search.size();
@@ -156,10 +169,12 @@ void NormaliseKey(std::string &key)
 {
     std::size_t out = 0;
     for (char ch : key) {
-        if (ch == '\r' || ch == '\n' || ch == '\t')
+        if (ch == '\r' || ch == '\n' || ch == '\t') {
             ch = ' ';
-        if (ch == ' ' && (out == 0 || key[out - 1] == ' '))
+        }
+        if (ch == ' ' && (out == 0 || key[out - 1] == ' ')) {
             continue;
+        }
         key[out++] = ch;
     }
     key.resize(out);
@@ -169,8 +184,9 @@ void ExpandValue(std::string &value, std::string_view appName)
 {
     // Most values hold nothing to expand.
     if (std::none_of(value.begin(), value.end(),
-                     [](char ch) { return ch == '\r' || ch == '\n' || ch == '\\' || ch == '<'; }))
+                     [](char ch) { return ch == '\r' || ch == '\n' || ch == '\\' || ch == '<'; })) {
         return;
+    }
     std::replace(value.begin(), value.end(), '\r', ' ');
     std::replace(value.begin(), value.end(), '\n', ' ');
     value = ReplaceAll(value, "\\n", "\r\n", false);

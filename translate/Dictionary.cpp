@@ -47,11 +47,13 @@ std::size_t TDictionary::slotOf(std::string_view key, std::uint32_t &tag) const
 
 void TDictionary::BuildIndex()
 {
-    if (m_entries.size() >= std::numeric_limits<std::uint32_t>::max() / 2)
+    if (m_entries.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
         throw platform::EIntOverflow();
+    }
     std::size_t size = 16;
-    while (size < m_entries.size() * 2)
+    while (size < m_entries.size() * 2) {
         size *= 2;
+    }
     m_slots.assign(size, Slot{0, 0});
     m_mask = size - 1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -59,22 +61,26 @@ void TDictionary::BuildIndex()
         std::uint32_t tag = 0;
         std::size_t at = slotOf(key, tag);
         while (m_slots[at].entry != 0 &&
-               (m_slots[at].tag != tag || keyOf(m_entries[m_slots[at].entry - 1]) != key))
+               (m_slots[at].tag != tag || keyOf(m_entries[m_slots[at].entry - 1]) != key)) {
             at = (at + 1) & m_mask;
-        if (m_slots[at].entry == 0)
+        }
+        if (m_slots[at].entry == 0) {
             m_slots[at] = Slot{static_cast<std::uint32_t>(i + 1), tag};
+        }
     }
 }
 
 std::size_t TDictionary::Find(std::string_view key) const
 {
-    if (m_slots.empty())
+    if (m_slots.empty()) {
         return NotFound;
+    }
     std::uint32_t tag = 0;
     for (std::size_t at = slotOf(key, tag); m_slots[at].entry != 0; at = (at + 1) & m_mask) {
         const Slot &slot = m_slots[at];
-        if (slot.tag == tag && bytetext::equalsLowered(keyOf(m_entries[slot.entry - 1]), key))
+        if (slot.tag == tag && bytetext::equalsLowered(keyOf(m_entries[slot.entry - 1]), key)) {
             return slot.entry - 1;
+        }
     }
     return NotFound;
 }

@@ -16,13 +16,15 @@ QString failure(const QString &fileName, const QString &reason)
 QString writeItlFile(const QString &fileName, const std::vector<std::string> &lines)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return failure(fileName, file.errorString());
+    }
     for (const std::string &line : lines) {
         file.write(line.data(), static_cast<qint64>(line.size()));
         file.write("\r\n", 2);
     }
-    if (!file.commit())
+    if (!file.commit()) {
         return failure(fileName, file.errorString());
+    }
     return {};
 }

@@ -1,7 +1,7 @@
 #include "Lexaro2000.h"
 
 #include "ByteText.h"
-#include "ComponentWalk.h"
+#include "ComponentWalk_p.h"
 #include "ItlFile.h"
 #include "RecordReader.h"
 
@@ -49,8 +49,9 @@ TLexaro2000::TLexaro2000(std::string appName) : m_appName(std::move(appName)) {}
 
 TLexaro2000::~TLexaro2000()
 {
-    if (!m_autoCreateItlFile)
+    if (!m_autoCreateItlFile) {
         return;
+    }
     try {
         writeItlFile();
     } catch (const std::exception &error) {
@@ -69,16 +70,18 @@ QString TLexaro2000::ItlFileName()
 std::vector<std::string> TLexaro2000::Keys() const
 {
     std::vector<std::string> keys;
-    for (std::size_t i = 0; i < m_dictionary.Count(); ++i)
+    for (std::size_t i = 0; i < m_dictionary.Count(); ++i) {
         keys.emplace_back(m_dictionary.Key(i));
+    }
     return keys;
 }
 
 std::vector<std::string> TLexaro2000::Values() const
 {
     std::vector<std::string> values;
-    for (std::size_t i = 0; i < m_dictionary.Count(); ++i)
+    for (std::size_t i = 0; i < m_dictionary.Count(); ++i) {
         values.emplace_back(m_dictionary.Value(i));
+    }
     return values;
 }
 
@@ -89,8 +92,9 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
         stream.seek(0);
         TRecordReader reader(stream, kTerminator);
         std::string_view record;
-        while (reader.ReadToDelimiter(record))
+        while (reader.ReadToDelimiter(record)) {
             addRecord(record);
+        }
         m_dictionary.BuildIndex();
     } catch (...) {
         // Never a dictionary that its index does not cover.
@@ -126,14 +130,16 @@ void TLexaro2000::Translate(const std::string &key, const std::vector<std::strin
     if (found == TDictionary::NotFound) {
         value = key;
         applyArguments(value, args);
-        if (m_autoCreateItlFile)
+        if (m_autoCreateItlFile) {
             recordMiss(key);
+        }
         return;
     }
     value.assign(m_dictionary.Value(found));
     applyArguments(value, args);
-    if (m_onTranslate)
+    if (m_onTranslate) {
         m_onTranslate(*this, key, value);
+    }
 }
 
 // A missed key is listed once, whatever the letter case it was asked in.
@@ -141,8 +147,9 @@ void TLexaro2000::recordMiss(const std::string &key)
 {
     std::string line = "[" + key + "]=" + key + kTerminator;
     const QString folded = platform::fromCp1252(line).toCaseFolded();
-    if (m_foldedMisses.contains(folded))
+    if (m_foldedMisses.contains(folded)) {
         return;
+    }
     m_foldedMisses.insert(folded);
     m_itlLines.push_back(std::move(line));
 }
@@ -165,16 +172,18 @@ void TLexaro2000::writeItlFile()
         m_itlLines.push_back(line.append(kTerminator));
     }
     const QString error = ::writeItlFile(ItlFileName(), m_itlLines);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         reportWriteError(error);
+    }
 }
 
 void TLexaro2000::reportWriteError(const QString &message) const noexcept
 {
     platform::runGuarded([&] {
-        if (m_onWriteError)
+        if (m_onWriteError) {
             m_onWriteError(message);
-        else
+        } else {
             platform::Application::showError(message);
+        }
     });
 }

@@ -22,8 +22,9 @@ void load(TLexaro2000 &engine, QByteArray file)
 QByteArrayList itlLines(const TLexaro2000 &engine)
 {
     QByteArrayList lines;
-    for (const std::string &line : engine.ItlLines())
+    for (const std::string &line : engine.ItlLines()) {
         lines.append(QByteArray::fromStdString(line));
+    }
     return lines;
 }
 
@@ -80,7 +81,7 @@ class TestTranslateWalk : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void walkOrderAndItlLines();
     void leftAlone();
     void markedText_data();
@@ -280,4 +281,4 @@ void TestTranslateWalk::collection()
 }
 
 QTEST_MAIN(TestTranslateWalk)
-#include "test_translate_walk.moc"
+#include "tst_walk.moc"

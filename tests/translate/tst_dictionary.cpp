@@ -25,8 +25,9 @@ QByteArray qbytes(const std::string &text)
 QByteArrayList qbytesList(const std::vector<std::string> &list)
 {
     QByteArrayList result;
-    for (const std::string &text : list)
+    for (const std::string &text : list) {
         result.append(qbytes(text));
+    }
     return result;
 }
 
@@ -54,9 +55,10 @@ QList<QPair<QByteArray, qint64>> readAll(QIODevice &stream, const char *delimite
     QList<QPair<QByteArray, qint64>> records;
     TRecordReader reader(stream, delimiter);
     std::string_view text;
-    while (reader.ReadToDelimiter(text))
+    while (reader.ReadToDelimiter(text)) {
         records.append(
             {QByteArray(text.data(), static_cast<qsizetype>(text.size())), reader.RecordEnd()});
+    }
     return records;
 }
 
@@ -77,8 +79,9 @@ private:
 QByteArray readFile(const QString &name)
 {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return "<missing>";
+    }
     return file.readAll();
 }
 
@@ -88,7 +91,7 @@ class TestTranslateDictionary : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void findOccurrence_data();
@@ -358,8 +361,9 @@ void TestTranslateDictionary::readerBlocks_data()
     QTest::addColumn<int>("split");
 
     // Offsets where the first terminator begins, around the first two block boundaries.
-    for (int split : {0, 1, 250, 253, 254, 255, 256, 257, 258, 509, 510, 511, 512})
+    for (int split : {0, 1, 250, 253, 254, 255, 256, 257, 258, 509, 510, 511, 512}) {
         QTest::newRow(qPrintable(QString::number(split))) << split;
+    }
 }
 
 void TestTranslateDictionary::readerBlocks()
@@ -478,8 +482,9 @@ void TestTranslateDictionary::lookup()
     QFETCH(QByteArray, expected);
     const auto engine = loadedEngine(file);
     std::vector<std::string> arguments;
-    for (const QByteArray &arg : args)
+    for (const QByteArray &arg : args) {
         arguments.push_back(bytes(arg));
+    }
     QCOMPARE(qbytes(translated(*engine, bytes(key), arguments)), expected);
 }
 
@@ -502,8 +507,9 @@ void TestTranslateDictionary::itlLines()
     const auto engine = loadedEngine("[Found]=F|$$");
     QCOMPARE(translated(*engine, "Off"), std::string("Off"));
     engine->setAutoCreateItlFile(true);
-    for (const char *key : {"Exit", "Found", "Exit", "EXIT", "About", "\xC4rger", "\xE4RGER"})
+    for (const char *key : {"Exit", "Found", "Exit", "EXIT", "About", "\xC4rger", "\xE4RGER"}) {
         translated(*engine, key);
+    }
     std::string same = "Hi <%1%>";
     engine->Translate(same, {"you"}, same);
     QCOMPARE(same, std::string("Hi you"));
@@ -541,8 +547,9 @@ void TestTranslateDictionary::writer()
         auto engine = loadedEngine(file, "Mix");
         engine->setAutoCreateItlFile(true);
         engine->setOnWriteError([](const QString &message) { QFAIL(qPrintable(message)); });
-        for (const QByteArray &key : misses)
+        for (const QByteArray &key : misses) {
             translated(*engine, bytes(key));
+        }
     }
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ".itl";
     QCOMPARE(TLexaro2000::ItlFileName(), name);
@@ -587,8 +594,9 @@ void TestTranslateDictionary::writerFailureIsReported()
     QVERIFY(dir.isValid());
     CurrentDir cwd(dir.path());
     QVERIFY(QDir(dir.path()).mkdir(TLexaro2000::ItlFileName()));
-    if (removeDirectory)
+    if (removeDirectory) {
         QVERIFY(QDir(dir.path()).removeRecursively());
+    }
 
     QStringList messages;
     bool destroyed = false;
@@ -606,8 +614,9 @@ void TestTranslateDictionary::writerFailureIsReported()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.front().contains(TLexaro2000::ItlFileName()), qPrintable(messages.front()));
     QVERIFY(messages.front().startsWith("Cannot write the language file"));
-    if (!removeDirectory)
+    if (!removeDirectory) {
         QVERIFY(QFileInfo(dir.filePath(TLexaro2000::ItlFileName())).isDir());
+    }
 }
 
 void TestTranslateDictionary::writerFailureWithDefaultReporter()
@@ -626,4 +635,4 @@ void TestTranslateDictionary::writerFailureWithDefaultReporter()
 }
 
 QTEST_GUILESS_MAIN(TestTranslateDictionary)
-#include "test_translate_dictionary.moc"
+#include "tst_dictionary.moc"
