@@ -113,7 +113,8 @@ void AboutBoxBuilder::build(TFrmAbout &box)
 {
     buildWindow(box);
     buildControls(box);
-    for (TUrlLab *link : {box.UrlLabVantixSuite, box.UrlLabSimulations, box.UrlLabHomepage})
+    for (TUrlLab *link : {box.UrlLabVantixSuite, box.UrlLabSimulations, box.UrlLabHomepage}) {
         link->Loaded();
+    }
     bind(box.BButOK, &QPushButton::clicked, box, &TFrmAbout::BButOKClick);
 }

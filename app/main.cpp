@@ -19,8 +19,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     // A second start has handed its command line to the first and ends here.
-    if (platform::terminationRequested())
+    if (platform::terminationRequested()) {
         return 0;
+    }
 
     TFrmAbout about;
     form->FrmAbout = &about;

@@ -91,11 +91,13 @@ void TForm1::FormShow(QObject *)
         const QString iconPath = platform::pathFromBytes(workArea) + platform::fromCp1252(iconName);
         if (clidemon->UseTorvaneServer()) {
             const std::unique_ptr<QBuffer> stream = clidemon->GetFileStream(iconName);
-            if (stream && stream->size() > 0)
+            if (stream && stream->size() > 0) {
                 writeFile(iconPath, stream->data());
+            }
         }
-        if (QFileInfo(iconPath).isFile())
+        if (QFileInfo(iconPath).isFile()) {
             loadIcons(iconPath);
+        }
     }
 
     FrmAbout->LblName->setText(QStringLiteral("Tintara"));
@@ -132,8 +134,9 @@ void TForm1::SBAboutClick(QObject *)
 
 void TForm1::clidemonParamsChange(QObject *)
 {
-    if (isMinimized())
+    if (isMinimized()) {
         showNormal();
+    }
     raise();
     activateWindow();
 }
@@ -205,8 +208,9 @@ void TForm1::SBarBlueChange(QObject *)
 
 void TForm1::CBoxGrayClick(QObject *)
 {
-    if (!CBoxGray->isChecked())
+    if (!CBoxGray->isChecked()) {
         return;
+    }
     SBarGreen->setValue(SBarRed->value());
     SBarBlue->setValue(SBarRed->value());
 }

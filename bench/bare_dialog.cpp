@@ -11,8 +11,9 @@ int main(int argc, char *argv[])
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Bare"));
     dialog.resize(543, 332);
-    if (application.arguments().contains(QStringLiteral("--text")))
+    if (application.arguments().contains(QStringLiteral("--text"))) {
         (new QLabel(QStringLiteral("Tintara"), &dialog))->move(20, 20);
+    }
     dialog.show();
     return application.exec();
 }

@@ -32,8 +32,9 @@ struct LanguageFile
             content += "[" + QByteArray(key) + "]=" + value + "|$$\r\n";
         }
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
             std::abort();
+        }
     }
 
     qint64 size() const { return QFile(path).size(); }
@@ -58,8 +59,9 @@ void BM_LoadAndLookUpEveryKey(benchmark::State &state)
             engine.Translate(key, {}, value);
             benchmark::DoNotOptimize(value.data());
         }
-        if (engine.Dictionary().Count() != static_cast<std::size_t>(kRecords))
+        if (engine.Dictionary().Count() != static_cast<std::size_t>(kRecords)) {
             state.SkipWithError("wrong number of records");
+        }
     }
     state.SetBytesProcessed(state.iterations() * generated.size());
 }
@@ -73,11 +75,13 @@ void BM_BaselineReadAndFindTerminators(benchmark::State &state)
         file.open(QIODevice::ReadOnly);
         const QByteArray content = file.readAll();
         int terminators = 0;
-        for (qsizetype at = content.indexOf("|$$"); at >= 0; at = content.indexOf("|$$", at + 3))
+        for (qsizetype at = content.indexOf("|$$"); at >= 0; at = content.indexOf("|$$", at + 3)) {
             ++terminators;
+        }
         benchmark::DoNotOptimize(terminators);
-        if (terminators != kRecords)
+        if (terminators != kRecords) {
             state.SkipWithError("wrong number of terminators");
+        }
     }
     state.SetBytesProcessed(state.iterations() * generated.size());
 }

@@ -21,8 +21,9 @@ namespace {
 bool hasTitle(Display *display, Window window, const char *title)
 {
     char *name = nullptr;
-    if (XFetchName(display, window, &name) == 0 || name == nullptr)
+    if (XFetchName(display, window, &name) == 0 || name == nullptr) {
         return false;
+    }
     const bool same = std::strcmp(name, title) == 0;
     XFree(name);
     return same;
@@ -33,8 +34,9 @@ long residentKiB(pid_t pid)
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.rfind("VmRSS:", 0) == 0) {
             return std::stol(line.substr(6));
+        }
     }
     return -1;
 }
@@ -64,8 +66,9 @@ int main(int argc, char *argv[])
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type != MapNotify || !hasTitle(display, event.xmap.window, argv[1]))
+        if (event.type != MapNotify || !hasTitle(display, event.xmap.window, argv[1])) {
             continue;
+        }
         const auto shown = std::chrono::steady_clock::now();
         // Let the first paint settle before reading the memory it holds.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/Exception.h"
+#include "platform/PropertyStore.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -80,11 +81,10 @@ TNumLab::TNumLab(QWidget *parent) : QWidget(parent)
 
 template <typename T> void TNumLab::change(T &member, const T &value)
 {
-    if (member == value)
-        return;
-    member = value;
-    m_frame = QImage();
-    Paint();
+    platform::storeProperty(member, value, [this] {
+        m_frame = QImage();
+        Paint();
+    });
 }
 
 void TNumLab::setAlignment(platform::TAlignment alignment)
@@ -114,8 +114,9 @@ void TNumLab::setColorOutText(TColor color)
 
 void TNumLab::setColorScheme(numlab::TColorScheme scheme)
 {
-    if (m_colorScheme == scheme)
+    if (m_colorScheme == scheme) {
         return;
+    }
     m_colorScheme = scheme;
     const bool system = scheme == numlab::csSystem;
     m_shadowColor = system ? platform::clBtnShadow : platform::clGray;
@@ -170,8 +171,9 @@ void TNumLab::setLabelWidth(int width)
 
 void TNumLab::setLeftSpace(int space)
 {
-    if (space == m_leftSpace || space < 0)
+    if (space == m_leftSpace || space < 0) {
         return;
+    }
     m_leftSpace = std::min(space, width());
     m_frame = QImage();
     Paint();
@@ -194,8 +196,9 @@ void TNumLab::setOverflowIndicator(const QString &text)
 
 void TNumLab::setPrecision(int precision)
 {
-    if (precision == m_precision || precision < 0)
+    if (precision == m_precision || precision < 0) {
         return;
+    }
     m_precision = std::min(precision, 15);
     Paint();
 }
@@ -217,15 +220,17 @@ void TNumLab::setStateText(const QString &text)
 
 void TNumLab::setTransparent(bool transparent)
 {
-    if (m_transparent == transparent)
+    if (m_transparent == transparent) {
         return;
+    }
     m_transparent = transparent;
     m_frame = QImage();
     applyTransparency();
-    if (transparent)
+    if (transparent) {
         update(); // the parent must paint its background under us first
-    else
+    } else {
         Paint();
+    }
 }
 
 void TNumLab::applyTransparency()
@@ -236,8 +241,9 @@ void TNumLab::applyTransparency()
 
 void TNumLab::setValue(double value)
 {
-    if (std::isnan(value) || value == m_value)
+    if (std::isnan(value) || value == m_value) {
         return;
+    }
     m_value = value;
     Paint();
 }
@@ -296,14 +302,16 @@ void TNumLab::AssignTo(QObject *Dest) const
 void TNumLab::Paint()
 {
     // Synchronous on purpose: the value on screen must follow every change at once.
-    if (isVisible())
+    if (isVisible()) {
         repaint();
+    }
 }
 
 std::optional<QString> TNumLab::BuildDisplayText(const QFontMetrics &metrics)
 {
-    if (m_empty)
+    if (m_empty) {
         return std::nullopt;
+    }
     QString text;
     if (m_displayType == numlab::dtState) {
         text = m_stateText;
@@ -313,17 +321,21 @@ std::optional<QString> TNumLab::BuildDisplayText(const QFontMetrics &metrics)
                                                     platform::toCp1252(m_overflowIndicator)));
     }
     if (takesNumberDecoration(m_displayType)) {
-        if (m_comma)
+        if (m_comma) {
             text.replace(u'.', u',');
-        else
+        } else {
             text.replace(u',', u'.');
-        if (m_forcePlusSign && m_value > 0)
+        }
+        if (m_forcePlusSign && m_value > 0) {
             text.prepend(u'+');
+        }
     }
-    if (m_onBeforeDisplay)
+    if (m_onBeforeDisplay) {
         m_onBeforeDisplay(this, text);
-    if (metrics.horizontalAdvance(text) > m_labelWidth - 6 && m_displayType != numlab::dtState)
+    }
+    if (metrics.horizontalAdvance(text) > m_labelWidth - 6 && m_displayType != numlab::dtState) {
         return m_overflowIndicator;
+    }
     return text;
 }
 
@@ -378,10 +390,12 @@ void TNumLab::composeFrame()
 
 const QImage &TNumLab::composeBitmap()
 {
-    if (m_frame.isNull() || m_frame.size() != size())
+    if (m_frame.isNull() || m_frame.size() != size()) {
         composeFrame();
-    if (m_bitmap.size() != m_frame.size())
+    }
+    if (m_bitmap.size() != m_frame.size()) {
         m_bitmap = QImage(m_frame.size(), m_frame.format());
+    }
     // A plain copy into the kept buffer: assigning the image would share it and then detach.
     std::memcpy(m_bitmap.bits(), m_frame.constBits(), size_t(m_frame.sizeInBytes()));
 
@@ -394,10 +408,11 @@ const QImage &TNumLab::composeBitmap()
         canvas.setFontColor(m_enabled ? m_colorLabText : platform::clGray);
         const int textWidth = canvas.TextWidth(*text);
         int x = m_leftSpace + 2 + (m_labelWidth - textWidth) / 2;
-        if (m_alignment == platform::taLeftJustify)
+        if (m_alignment == platform::taLeftJustify) {
             x = m_leftSpace + 4;
-        else if (m_alignment == platform::taRightJustify)
+        } else if (m_alignment == platform::taRightJustify) {
             x = fieldRight - textWidth - 2;
+        }
         const QRect clip(QPoint(m_leftSpace + 3, 2), QPoint(fieldRight - 2, height() - 4));
         canvas.TextRect(clip, x, textTop(canvas), *text);
     }
@@ -492,10 +507,12 @@ void TNumLab::mouseMoveEvent(QMouseEvent *event)
 void TNumLab::MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 {
     m_mouseArea = 0;
-    if (X > m_leftSpace)
+    if (X > m_leftSpace) {
         m_mouseArea = 1;
-    if (X > m_leftSpace + m_labelWidth)
+    }
+    if (X > m_leftSpace + m_labelWidth) {
         m_mouseArea = 2;
+    }
     Q_EMIT OnMouseMove(this, Shift, X, Y);
 }
 

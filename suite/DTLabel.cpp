@@ -1,19 +1,18 @@
 #include "DTLabel.h"
 
+#include "platform/PropertyStore.h"
+
 TDTLabel::TDTLabel(QObject *parent) : QObject(parent) {}
 
 // Assigning the value already held does nothing.
 template <typename Value> void TDTLabel::change(Value &member, Value value)
 {
-    if (member == value)
-        return;
-    member = value;
-    notify();
+    platform::storeProperty(member, value, [this] { notify(); });
 }
 
 void TDTLabel::notify()
 {
-    emit OnChange(this);
+    Q_EMIT OnChange(this);
 }
 
 // The time format and the date order notify on every assignment, also of the value held.

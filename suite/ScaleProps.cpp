@@ -1,5 +1,7 @@
 #include "ScaleProps.h"
 
+#include "platform/PropertyStore.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,13 +9,13 @@ TScaleProps::TScaleProps(QObject *parent) : QObject(parent), m_dateFormat(new TD
 
 template <typename Value> void TScaleProps::store(Value &member, const Value &value)
 {
-    member = value;
-    notify();
+    platform::storeProperty(
+        member, value, [this] { notify(); }, platform::StoreWhen::Always);
 }
 
 void TScaleProps::notify()
 {
-    emit OnChange(this);
+    Q_EMIT OnChange(this);
 }
 
 void TScaleProps::setCaption(const QString &caption)
@@ -50,10 +52,12 @@ void TScaleProps::setDateFormat(TDTLabel *label)
 {
     TDTLabel *previous = m_dateFormat;
     if (label != previous) {
-        if (label != nullptr)
+        if (label != nullptr) {
             label->setParent(this);
-        if (previous != nullptr && previous->parent() == this)
+        }
+        if (previous != nullptr && previous->parent() == this) {
             delete previous;
+        }
     }
     m_dateFormat = label;
     notify();
@@ -73,18 +77,21 @@ void TScaleProps::setLogarithmic(bool on)
 {
     const bool rangeAllows =
         m_rangeLow >= LogThreshold && m_rangeHigh >= LogThreshold && m_labelType != ftDateTime;
-    if (!on || m_logUnchecked || rangeAllows)
+    if (!on || m_logUnchecked || rangeAllows) {
         m_logarithmic = on;
+    }
     notify();
 }
 
 void TScaleProps::setLabelType(TFigType type)
 {
     m_labelType = type;
-    if (type == ftDateTime)
+    if (type == ftDateTime) {
         m_logarithmic = false;
-    if (type == ftTime)
+    }
+    if (type == ftTime) {
         m_decPlaces = 4;
+    }
     notify();
 }
 
@@ -95,11 +102,13 @@ void TScaleProps::setMinTicks(int ticks)
 
 void TScaleProps::setMinRange(double range)
 {
-    if (!(range > LogThreshold))
+    if (!(range > LogThreshold)) {
         return;
+    }
     m_minRange = range;
-    if (std::fabs(m_rangeHigh - m_rangeLow) >= range)
+    if (std::fabs(m_rangeHigh - m_rangeLow) >= range) {
         return;
+    }
     const double centre = (m_rangeHigh + m_rangeLow) / 2;
     m_rangeLow = centre - range / 2;
     m_rangeHigh = centre + range / 2;

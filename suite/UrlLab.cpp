@@ -34,10 +34,12 @@ QString withoutSpaces(const QString &text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
+    while (first < last && text.at(first) == QLatin1Char(' ')) {
         ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+    }
+    while (last > first && text.at(last - 1) == QLatin1Char(' ')) {
         --last;
+    }
     return text.mid(first, last - first);
 }
 
@@ -50,12 +52,14 @@ bool isWebAddress(const QString &url)
 bool hasExeExtension(const QString &path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    if (dot < 0) {
         return false;
+    }
     const QString extension = path.mid(dot);
     for (const QChar separator : {u'\\', u':', u'/'}) {
-        if (extension.contains(separator))
+        if (extension.contains(separator)) {
             return false;
+        }
     }
     return extension.compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0;
 }
@@ -78,12 +82,14 @@ public:
     }
     ~BusyCursor()
     {
-        if (m_widget.isNull())
+        if (m_widget.isNull()) {
             return;
-        if (m_hadCursor)
+        }
+        if (m_hadCursor) {
             m_widget->setCursor(m_previous);
-        else
+        } else {
             m_widget->unsetCursor();
+        }
     }
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
@@ -120,8 +126,9 @@ void TUrlLab::setFontActiveColor(const QColor &color)
 void TUrlLab::setUrl(const QString &url)
 {
     const QString stored = withoutSpaces(url);
-    if (stored == m_url)
+    if (stored == m_url) {
         return;
+    }
     m_url = stored;
     repaintIfVisible();
 }
@@ -129,8 +136,9 @@ void TUrlLab::setUrl(const QString &url)
 void TUrlLab::setTaskParams(const QString &params)
 {
     const QString stored = withoutSpaces(params);
-    if (stored == m_taskParams)
+    if (stored == m_taskParams) {
         return;
+    }
     m_taskParams = stored;
     repaintIfVisible();
 }
@@ -146,28 +154,31 @@ void TUrlLab::Click()
     if (isWebAddress(m_url)) {
         const QPointer<TUrlLab> self(this);
         openWebAddress();
-        if (self.isNull())
+        if (self.isNull()) {
             return;
+        }
     } else if (!m_url.isEmpty()) {
         startExecutable();
     }
-    emit OnClick(this);
+    Q_EMIT OnClick(this);
 }
 
 void TUrlLab::enterEvent(QEnterEvent *event)
 {
     QLabel::enterEvent(event);
-    emit OnMouseEnter(this);
-    if (isEnabled())
+    Q_EMIT OnMouseEnter(this);
+    if (isEnabled()) {
         showFont(m_fontActive, m_fontActiveColor);
+    }
 }
 
 void TUrlLab::leaveEvent(QEvent *event)
 {
     QLabel::leaveEvent(event);
-    emit OnMouseLeave(this);
-    if (isEnabled())
+    Q_EMIT OnMouseLeave(this);
+    if (isEnabled()) {
         showFont(m_normalFont, m_normalColor);
+    }
 }
 
 void TUrlLab::mousePressEvent(QMouseEvent *event)
@@ -183,13 +194,15 @@ void TUrlLab::mousePressEvent(QMouseEvent *event)
 void TUrlLab::mouseReleaseEvent(QMouseEvent *event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton) {
         return;
+    }
     const bool click = m_leftPressed && rect().contains(event->position().toPoint());
     m_leftPressed = false;
     event->accept();
-    if (click)
+    if (click) {
         platform::runGuarded([this] { Click(); });
+    }
 }
 
 // The second press of a double click is no new click: the target opens once.
@@ -209,8 +222,9 @@ void TUrlLab::showFont(const QFont &font, const QColor &color)
 
 void TUrlLab::repaintIfVisible()
 {
-    if (isVisible())
+    if (isVisible()) {
         repaint();
+    }
 }
 
 // A desktop that cannot open the address is reported as an executable that cannot start
@@ -228,17 +242,20 @@ void TUrlLab::openWebAddress()
             platform::Application::showError(componentMessage(name, cannotStart(late)));
         });
     }
-    if (isShellFailure(result))
+    if (isShellFailure(result)) {
         throw EVantixURLLabError(platform::toCp1252(componentMessage(name, cannotStart(result))));
+    }
 }
 
 void TUrlLab::startExecutable()
 {
-    if (!isExecutableTarget(m_url))
+    if (!isExecutableTarget(m_url)) {
         fail(QStringLiteral("URL of URLLab is invalid"));
+    }
     const int result = platform::ShellExecute(QStringLiteral("open"), m_url, m_taskParams);
-    if (isShellFailure(result))
+    if (isShellFailure(result)) {
         fail(cannotStart(result));
+    }
 }
 
 void TUrlLab::fail(const QString &reason) const

@@ -46,7 +46,7 @@ public:
     // neither a web address nor an executable, or a program the shell cannot start.
     void Click();
 
-signals:
+Q_SIGNALS:
     void OnClick(QObject *Sender);
     void OnMouseEnter(QObject *Sender);
     void OnMouseLeave(QObject *Sender);

@@ -2,11 +2,12 @@
 #include "app/AboutBox.h"
 #include "app/ColorCode.h"
 #include "app/mainfrm.h"
+#include "common/ModalWatcher.h"
+#include "common/TestBusDirectory.h"
 #include "numlab/NumLab.h"
 #include "platform/Application.h"
 #include "platform/Panel.h"
 #include "platform/ScrollBar.h"
-#include "tests/common/ModalWatcher.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -49,13 +50,14 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_busDir;
+    TestBusDirectory m_busDir;
 
     // A channel never moved still shows the stored start value 50.
     void verifyPercent(TNumLab *label, int position)
     {
-        if (position == 128 && label->value() == 50.0)
+        if (position == 128 && label->value() == 50.0) {
             return;
+        }
         QCOMPARE(label->value(), double(position) / 255 * 100);
     }
 
@@ -87,7 +89,6 @@ private Q_SLOTS:
     {
         platform::installFontSubstitutions();
         QVERIFY(m_busDir.isValid());
-        qputenv("TORVANE_BUS_DIR", m_busDir.path().toLocal8Bit());
     }
 
     void helpers_data()
@@ -212,10 +213,11 @@ private Q_SLOTS:
         form.SBarGreen->setValue(50);
         form.SBarBlue->setValue(0);
         QStringList changes;
-        for (auto *bar : {form.SBarRed, form.SBarGreen, form.SBarBlue})
+        for (auto *bar : {form.SBarRed, form.SBarGreen, form.SBarBlue}) {
             connect(bar, &QScrollBar::valueChanged, this, [&changes, bar](int value) {
                 changes << bar->objectName() + QString::number(value);
             });
+        }
         form.CBoxGray->setChecked(true);
         verifyDisplays(form, 200, 200, 200);
         // Recorded as each change completes: green's handler, nested in the lock's, drags blue

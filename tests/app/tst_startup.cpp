@@ -2,6 +2,8 @@
 // names, the About box shown first and filled in, and its links.
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
+#include "common/ModalWatcher.h"
+#include "common/TestBusDirectory.h"
 #include "hostlink/KdbDemonClient.h"
 #include "numlab/NumLab.h"
 #include "platform/Application.h"
@@ -11,7 +13,6 @@
 #include "platform/ScrollBar.h"
 #include "suite/UrlLab.h"
 #include "suite/VantixError.h"
-#include "tests/common/ModalWatcher.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -83,7 +84,7 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_busDir;
+    TestBusDirectory m_busDir;
     QStringList m_messages;
 
     // Starts the program with `language` as its language file (none when null) and returns
@@ -91,8 +92,9 @@ class TestStartup : public QObject
     AboutSeen start(const QByteArray &language, std::unique_ptr<Program> &program)
     {
         QFile::remove(languageFilePath());
-        if (!language.isNull())
+        if (!language.isNull()) {
             writeBytes(languageFilePath(), language);
+        }
         AboutSeen seen;
         m_messages.clear();
         program = std::make_unique<Program>([&seen, this](QDialog *dialog) {
@@ -101,8 +103,9 @@ class TestStartup : public QObject
                 return;
             }
             auto *about = qobject_cast<TFrmAbout *>(dialog);
-            if (about == nullptr)
+            if (about == nullptr) {
                 return;
+            }
             seen = {about->windowTitle(),          about->LblName->text(),
                     about->LblVersion->text(),     about->LblWebSite->text(),
                     about->LblDescription->text(), about->BButOK->text(),
@@ -119,7 +122,6 @@ private Q_SLOTS:
     {
         platform::installFontSubstitutions();
         QVERIFY(m_busDir.isValid());
-        qputenv("TORVANE_BUS_DIR", m_busDir.path().toLocal8Bit());
     }
 
     void cleanup() { QFile::remove(languageFilePath()); }

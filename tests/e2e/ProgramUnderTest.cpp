@@ -7,11 +7,13 @@
 Desktop::Desktop(WindowManager windowManager)
 {
     m_display = qEnvironmentVariable("DISPLAY");
-    if (!m_bus.isValid() || m_display.isEmpty())
+    if (!m_bus.isValid() || m_display.isEmpty()) {
         return;
+    }
     QFile::setPermissions(m_bus.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!startWindowManager(windowManager))
+    if (!startWindowManager(windowManager)) {
         m_display.clear();
+    }
     // As an installed host system leaves it: the server's window suffix in the registry.
     QFile registry(registryPath());
     if (registry.open(QIODevice::WriteOnly)) {
@@ -27,8 +29,9 @@ QString Desktop::registryPath() const
 
 bool Desktop::startWindowManager(WindowManager windowManager)
 {
-    if (windowManager == WindowManager::None)
+    if (windowManager == WindowManager::None) {
         return true;
+    }
     // A manager that ran before left its check window's name on the root.
     run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
                                   QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
@@ -40,8 +43,9 @@ bool Desktop::startWindowManager(WindowManager windowManager)
     while (!deadline.hasExpired()) {
         if (run(QStringLiteral("xprop"),
                 {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id")))
+                .contains(QLatin1String("window id"))) {
             return true;
+        }
         QTest::qWait(50);
     }
     qWarning("openbox did not start");
@@ -63,10 +67,12 @@ Desktop::~Desktop()
     // The window manager goes last, once the windows it manages are gone.
     m_processes.push_back(std::move(m_windowManager));
     for (auto &process : m_processes) {
-        if (!process)
+        if (!process) {
             continue;
-        if (process->state() == QProcess::NotRunning)
+        }
+        if (process->state() == QProcess::NotRunning) {
             continue;
+        }
         process->terminate();
         if (!process->waitForFinished(5000)) {
             process->kill();
@@ -85,8 +91,9 @@ QProcess *Desktop::start(const QString &program, const QStringList &arguments,
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = this->environment();
-    for (const QString &name : extra.keys())
+    for (const QString &name : extra.keys()) {
         environment.insert(name, extra.value(name));
+    }
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(program, arguments);
@@ -116,8 +123,9 @@ quint64 Desktop::waitForWindow(const QString &title, int timeoutMs) const
     while (!deadline.hasExpired()) {
         const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--name"), pattern});
-        if (!found.isEmpty())
+        if (!found.isEmpty()) {
             return found.split(QLatin1Char('\n')).first().toULongLong();
+        }
         QTest::qWait(50);
     }
     return 0;
@@ -179,14 +187,17 @@ QImage Desktop::iconOf(quint64 window) const
              QStringLiteral("-format"), QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
              QStringLiteral("=$0+"), QStringLiteral("_NET_WM_ICON")});
     const QStringList values = text.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-    if (values.size() < 2)
+    if (values.size() < 2) {
         return {};
+    }
     const int width = values[0].trimmed().toInt();
     const int height = values[1].trimmed().toInt();
-    if (width <= 0 || height <= 0 || values.size() < 2 + width * height)
+    if (width <= 0 || height <= 0 || values.size() < 2 + width * height) {
         return {};
+    }
     QImage icon(width, height, QImage::Format_ARGB32);
-    for (int i = 0; i < width * height; ++i)
+    for (int i = 0; i < width * height; ++i) {
         icon.setPixel(i % width, i / width, values[2 + i].trimmed().toUInt());
+    }
     return icon;
 }

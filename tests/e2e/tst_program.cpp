@@ -35,8 +35,9 @@ struct InstalledCopy
         program = directory + QStringLiteral("/tintara");
         QFile::copy(kTintara, program);
         QFile file(directory + QStringLiteral("/tintara.itl"));
-        if (file.open(QIODevice::WriteOnly))
+        if (file.open(QIODevice::WriteOnly)) {
             file.write(language);
+        }
     }
     bool isValid() const { return folder.isValid() && QFile::exists(program); }
     QString beside(const QString &name) const
@@ -82,11 +83,13 @@ class TestProgram : public QObject
     quint64 startPastTheAboutBox(Desktop &desktop, QProcess **process = nullptr)
     {
         QProcess *started = desktop.start(kTintara);
-        if (process != nullptr)
+        if (process != nullptr) {
             *process = started;
+        }
         const quint64 about = desktop.waitForWindow(QStringLiteral("About"));
-        if (about == 0)
+        if (about == 0) {
             return 0;
+        }
         desktop.key(about, QStringLiteral("Return"));
         return desktop.waitForWindow(QStringLiteral("Tintara"));
     }
@@ -95,8 +98,9 @@ class TestProgram : public QObject
     static bool sendQuit(Desktop &desktop, QProcess *tintara, bool serverDown)
     {
         QStringList quit{"--send-quit", QStringLiteral("pid:%1").arg(tintara->processId())};
-        if (serverDown)
+        if (serverDown) {
             quit << QStringLiteral("--server-down");
+        }
         QProcess *sender = desktop.start(kServer, quit);
         return sender->waitForFinished(10000) && sender->exitCode() == 0;
     }
@@ -111,8 +115,9 @@ class TestProgram : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             QSKIP("needs a display: run under xvfb-run");
+        }
     }
 
     void aboutBoxComesFirst_data()
@@ -322,10 +327,11 @@ private Q_SLOTS:
             QImage shot;
             QTRY_VERIFY(pixelAt(shot = desktop.screenshot(main), kMixPanel) ==
                         QColor(128, 128, 128));
-            if (plain.isNull())
+            if (plain.isNull()) {
                 plain = shot;
-            else
+            } else {
                 QVERIFY(shot == plain);
+            }
         }
     }
 
@@ -353,10 +359,11 @@ private Q_SLOTS:
         desktop.click(about, kHomePageLink.x(), kHomePageLink.y());
         QTRY_COMPARE_WITH_TIMEOUT(readText(bin.filePath(QStringLiteral("given"))), address, 10000);
         // The failure is shown in a box captioned with the program's title.
-        if (openerExit != 0)
+        if (openerExit != 0) {
             QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
-        else
+        } else {
             QVERIFY(!desktop.isWindowShown(QStringLiteral("Tintara")));
+        }
     }
 
     // An install folder outside Windows-1252 still finds the icon the language file names.

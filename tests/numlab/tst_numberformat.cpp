@@ -33,7 +33,7 @@ class TestNumberFormat : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void general_data();
     void general();
     void fixed_data();

@@ -30,7 +30,7 @@ class TestNumberHelpers : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void octalDigits_data();
     void octalDigits();
     void binaryDigits_data();

@@ -80,10 +80,13 @@ int topOfText(const TNumLab &label)
 
 bool sameRegion(const QImage &actual, const QImage &expected, const QRect &region)
 {
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x)
-            if (actual.pixel(x, y) != expected.pixel(x, y))
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
                 return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -283,14 +286,16 @@ private Q_SLOTS:
         const QRect clip(QPoint(4, 2), QPoint(35, 44));
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 42; ++x) {
-                if (clip.contains(x, y))
+                if (clip.contains(x, y)) {
                     continue;
-                if (picture.pixel(x, y) != expected.pixel(x, y))
+                }
+                if (picture.pixel(x, y) != expected.pixel(x, y)) {
                     QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, expected %4")
                                          .arg(x)
                                          .arg(y)
                                          .arg(picture.pixel(x, y), 8, 16)
                                          .arg(expected.pixel(x, y), 8, 16)));
+                }
             }
         }
         // Inside the clip rectangle: the field colour with "80" centred on it.
@@ -445,8 +450,9 @@ private Q_SLOTS:
         }
         QVERIFY(sameRegion(picture, expected, left));
         QVERIFY(sameRegion(picture, expected, right));
-        if (!enabled) // the value turns grey, the field keeps its colour
+        if (!enabled) { // the value turns grey, the field keeps its colour
             QCOMPARE(picture.pixel(55, 4), rgb(kField));
+        }
     }
 
     void aCaptionRunningIntoTheFieldIsCoveredByIt()
@@ -456,8 +462,9 @@ private Q_SLOTS:
         label->setLeftText(QString(20, u'W'));
         label->setEmpty(true);
         const QImage picture = label->composeBitmap();
-        for (int x = 52; x < 108; ++x)
+        for (int x = 52; x < 108; ++x) {
             QCOMPARE(picture.pixel(x, topOfText(*label) + 5), rgb(kField));
+        }
     }
 
     void transparentLabelShowsItsParent_data()

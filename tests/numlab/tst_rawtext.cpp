@@ -36,7 +36,7 @@ class TestRawText : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void rawText_data();
     void rawText();
     void percentLabels_data();

@@ -32,8 +32,9 @@ public:
                                 [this](const QString &operation, const QString &file,
                                        const QString &parameters, const platform::LateFailure &) {
                                     calls.append({operation, file, parameters});
-                                    if (onCall)
+                                    if (onCall) {
                                         onCall();
+                                    }
                                     return m_result;
                                 }))
     {}
@@ -95,7 +96,7 @@ class TestUrlLab : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void storesWithoutOuterSpaces_data();
@@ -249,8 +250,9 @@ void TestUrlLab::showsBusyCursorWhileOpening()
     QWidget window; // a top-level widget keeps a cursor attribute once set; a child does not
     auto label = makeLabel(QStringLiteral("http://host/"));
     label->setParent(&window);
-    if (ownCursor)
+    if (ownCursor) {
         label->setCursor(Qt::PointingHandCursor);
+    }
     bool pendingRan = false;
     QTimer::singleShot(0, label.get(), [&] { pendingRan = true; });
     Qt::CursorShape shapeDuringOpen = Qt::ArrowCursor;

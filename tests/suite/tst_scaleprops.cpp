@@ -12,8 +12,9 @@ namespace {
 QStringList ownPropertyNames(const QMetaObject &meta)
 {
     QStringList names;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         names.append(QString::fromLatin1(meta.property(i).name()));
+    }
     return names;
 }
 
@@ -26,8 +27,9 @@ std::unique_ptr<TScaleProps> scaleWith(double low, double high, double minRange,
     scale->setRangeLow(low);
     scale->setRangeHigh(high);
     scale->setMinRange(minRange);
-    if (log)
+    if (log) {
         scale->setLogarithmic(true);
+    }
     return scale;
 }
 
@@ -37,7 +39,7 @@ class TestSuiteScaleProps : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void publishedProperties();
     void dtLabelNotifications_data();
     void dtLabelNotifications();
@@ -114,8 +116,9 @@ void TestSuiteScaleProps::dtLabelNotifications()
     QVERIFY(label.setProperty(property, sameValue ? before : other));
     QCOMPARE(changes.size(), expected);
     QCOMPARE(label.property(property), sameValue ? before : other);
-    if (expected == 1)
+    if (expected == 1) {
         QCOMPARE(changes.front().front().value<QObject *>(), &label);
+    }
 }
 
 void TestSuiteScaleProps::storeSettersNotifyEveryTime()
@@ -256,10 +259,11 @@ void TestSuiteScaleProps::rangeEnds()
     QCOMPARE(scale->RangeHigh(), high);
     QCOMPARE(scale->Logarithmic(), log);
     QSignalSpy changes(scale.get(), &TScaleProps::OnChange);
-    if (setLow)
+    if (setLow) {
         scale->setRangeLow(assigned);
-    else
+    } else {
         scale->setRangeHigh(assigned);
+    }
     QCOMPARE(scale->RangeLow(), expectedLow);
     QCOMPARE(scale->RangeHigh(), expectedHigh);
     QCOMPARE(changes.size(), 1);
@@ -286,8 +290,9 @@ void TestSuiteScaleProps::logarithmic()
     QFETCH(bool, dateTime);
     QFETCH(bool, expected);
     auto scale = scaleWith(low, 100, 1, false);
-    if (dateTime)
+    if (dateTime) {
         scale->setLabelType(TScaleProps::ftDateTime);
+    }
     scale->setLogUnchecked(unchecked);
     QSignalSpy changes(scale.get(), &TScaleProps::OnChange);
     scale->setLogarithmic(true);
@@ -378,4 +383,4 @@ void TestSuiteScaleProps::dateFormatSharedWithAnotherSet()
 }
 
 QTEST_MAIN(TestSuiteScaleProps)
-#include "test_suite_scaleprops.moc"
+#include "tst_scaleprops.moc"
