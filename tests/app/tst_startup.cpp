@@ -238,9 +238,9 @@ private Q_SLOTS:
         std::unique_ptr<Program> program;
         start("[AppIconName]=" + iconName.toLatin1() + "|$$", program);
         QFile::remove(workArea() + iconName);
-        // The message is shown, the rest of the show handler does not run, and the main
-        // window still comes up.
-        QCOMPARE(m_messages.size(), 1);
+        // The message is shown (from the event loop, once the show event is over), the rest
+        // of the show handler does not run, and the main window still comes up.
+        QTRY_COMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages.first().contains(QStringLiteral("holds no readable image")),
                  qPrintable(m_messages.first()));
         QCOMPARE(program->watcher.shown(), 1);
