@@ -67,7 +67,7 @@ std::optional<DateTimeParts> Decode(double value)
         msecs -= kMsecsPerDay;
         ++day;
     }
-    if (day > kLastDay) {
+    if (static_cast<double>(day) > kLastDay) {
         return std::nullopt;
     }
     DateTimeParts parts;

@@ -131,7 +131,8 @@ std::string FixedBody(const DigitString &number, int decimals)
     if (e <= 0) {
         text = "0";
     } else {
-        text.reserve(static_cast<std::size_t>(e + decimals + 1));
+        const int length = e + decimals + 1;
+        text.reserve(static_cast<std::size_t>(length));
         for (int i = 0; i < e; ++i) {
             text.push_back(digitAt(i));
         }

@@ -60,7 +60,7 @@ void checkOwnership(const std::string &path)
 
 std::string busDirectoryPath()
 {
-    const std::string path = chosenDirectory();
+    std::string path = chosenDirectory();
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         throw Exception("Cannot create the message bus directory " + path + ": " + LastErrorText());
     }

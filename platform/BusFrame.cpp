@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 // The body grows by at most this much ahead of the bytes that arrived.
-constexpr std::size_t bodyGrowth = 1024 * 1024;
+constexpr std::size_t bodyGrowth = std::size_t{1024} * 1024;
 
 } // namespace
 

@@ -122,7 +122,9 @@ void TLexaro2000::Translate(const std::string &key, const std::vector<std::strin
                             std::string &value)
 {
     if (&key == &value) {
-        const std::string ownKey = key; // the key as passed must survive the value's changes
+        // The key as passed must survive the value's changes: it is the value itself.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+        const std::string ownKey = key;
         Translate(ownKey, args, value);
         return;
     }

@@ -444,7 +444,9 @@ void TestUrlLab::personsClickShowsErrorAndGoesOn()
 
     QTest::mouseClick(label, Qt::LeftButton);
 
-    QCOMPARE(closer.text, QStringLiteral("Component \"UrlLabHomepage\": URL of URLLab is invalid"));
+    // The message comes up from the event loop, once the click is over.
+    QTRY_COMPARE(closer.text,
+                 QStringLiteral("Component \"UrlLabHomepage\": URL of URLLab is invalid"));
     QCOMPARE(clicked.size(), 0);
     QVERIFY(shell.calls.isEmpty());
     QCOMPARE(label->url(), QStringLiteral("HomePageURL"));
