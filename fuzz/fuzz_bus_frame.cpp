@@ -13,14 +13,16 @@ namespace {
 
 void check(bool condition)
 {
-    if (!condition)
+    if (!condition) {
         std::abort();
+    }
 }
 
 void readFrame(const char *data, std::size_t size)
 {
-    if (size == 0)
+    if (size == 0) {
         return;
+    }
     const std::size_t piece = std::size_t(std::uint8_t(data[0])) + 1;
     platform::BusFrameReader reader;
     std::size_t at = 1;
@@ -29,8 +31,9 @@ void readFrame(const char *data, std::size_t size)
         const std::size_t taken = reader.feed(data + at, n);
         check(taken <= n);
         at += taken;
-        if (taken < n)
+        if (taken < n) {
             break;
+        }
     }
     using State = platform::BusFrameReader::State;
     if (reader.state() == State::Complete) {
@@ -38,15 +41,17 @@ void readFrame(const char *data, std::size_t size)
         check(quint32(block.size()) == reader.header().cbData);
         check(reader.header().cbData <= platform::busMaxDataSize);
     }
-    if (reader.state() == State::TooLarge)
+    if (reader.state() == State::TooLarge) {
         check(reader.header().cbData > platform::busMaxDataSize);
+    }
 }
 
 void readDescriptor(const char *data, std::size_t size)
 {
     const QByteArray bytes(data, qsizetype(size));
-    if (const auto descriptor = platform::parseWindowDescriptor(bytes))
+    if (const auto descriptor = platform::parseWindowDescriptor(bytes)) {
         check(platform::encodeWindowDescriptor(*descriptor) == bytes);
+    }
 }
 
 void readRegistry(const char *data, std::size_t size)
@@ -54,8 +59,9 @@ void readRegistry(const char *data, std::size_t size)
     const std::string_view text(data, size);
     const auto value = platform::findRegistryString(
         text, "HKEY_LOCAL_MACHINE\\Software\\Zantro\\torvane\\demon", "ViewerHandle");
-    if (value)
+    if (value) {
         check(value->size() < size);
+    }
 }
 
 } // namespace

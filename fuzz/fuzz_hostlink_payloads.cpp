@@ -28,15 +28,17 @@ void readReplies(TMentaroMessageStream &message, quint8 kind)
         message.ReadInt32();
         break;
     case 2: // GetFileStream
-        if (message.ReadByte() != 0)
+        if (message.ReadByte() != 0) {
             message.RemainingContent();
+        }
         break;
     case 3: // MapFileName, QueryServerString, GetEnvValue
         message.ReadString();
         break;
     case 4:
-        while (message.Position() < message.Size())
+        while (message.Position() < message.Size()) {
             message.ReadString();
+        }
         break;
     default:
         ParamsFromText(message.RemainingContent().toStdString());
@@ -56,16 +58,18 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // Nothing may end the component here: there is no event loop to destroy it in.
     client->OnQuitMsgReceived = [](TkdbCustomDemon *, bool, bool &allowQuit) { allowQuit = false; };
     client->OnGotAMessage = [](TkdbCustomDemon *, TMentaroMessageStream &message) {
-        while (message.Position() < message.Size())
+        while (message.Position() < message.Size()) {
             message.ReadString();
+        }
     };
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    if (size < 2) {
         return 0;
+    }
     const quint8 kind = data[0];
     const quint8 selector = data[1];
     const QByteArray block(reinterpret_cast<const char *>(data + 2),

@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1)
+    if (size < 1) {
         return 0;
+    }
     ServerCore core(
         ContentDirectory(root->filePath("content")),
         ServerSettings::fromText("Color=red\n[strings]\nping=pong\n"),

@@ -14,15 +14,17 @@ namespace {
 
 void require(bool condition)
 {
-    if (!condition)
+    if (!condition) {
         __builtin_trap();
+    }
 }
 
 std::size_t firstIndexByScan(const TDictionary &dictionary, std::string_view key)
 {
     for (std::size_t i = 0; i < dictionary.Count(); ++i) {
-        if (dictionary.Key(i) == key)
+        if (dictionary.Key(i) == key) {
             return i;
+        }
     }
     return dictionary.Count();
 }
@@ -55,8 +57,9 @@ void checkStoredKeys(TLexaro2000 &engine)
         engine.Translate(key, {}, value);
         require(value == expected);
         for (char &ch : key) {
-            if (ch >= 'a' && ch <= 'z')
+            if (ch >= 'a' && ch <= 'z') {
                 ch = static_cast<char>(ch - 'a' + 'A');
+            }
         }
         engine.Translate(key, {}, value);
         require(value == expected);

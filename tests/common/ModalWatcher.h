@@ -31,8 +31,9 @@ public:
                 QMetaObject::invokeMethod(
                     dialog,
                     [this, dialog] {
-                        if (m_onShow)
+                        if (m_onShow) {
                             m_onShow(dialog);
+                        }
                         dialog->close();
                     },
                     Qt::QueuedConnection);

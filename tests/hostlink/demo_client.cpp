@@ -42,8 +42,9 @@ std::string hex(quint32 value)
 std::string joined(const std::vector<std::string> &items)
 {
     std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < items.size(); ++i) {
         text += (i == 0 ? "" : "|") + items[i];
+    }
     return text;
 }
 
@@ -64,9 +65,10 @@ public:
 
     void HandleMessage(std::unique_ptr<TMentaroMessageStream> &message) override
     {
-        if (message->Command == kdbQuit)
+        if (message->Command == kdbQuit) {
             say("quit-stamp date=" + std::to_string(message->Date) +
                 " time=" + std::to_string(message->Time));
+        }
         TkdbDemonClient::HandleMessage(message);
     }
 };
@@ -125,10 +127,12 @@ private:
         if (command == "query") {
             return m_client->QueryServerString(arg(1));
         }
-        if (command == "title")
+        if (command == "title") {
             return describe(m_client->FindPeerByTitle(arg(1)));
-        if (command == "handle")
+        }
+        if (command == "handle") {
             return describe(m_client->FindPeerByHandle(std::stoul(arg(1), nullptr, 16)));
+        }
         if (command == "file") {
             const auto stream = m_client->GetFileStream(arg(1));
             return stream ? std::to_string(stream->size()) + " " + stream->readAll().toStdString()
@@ -139,8 +143,9 @@ private:
         }
         if (command == "params") {
             std::vector<std::string> entries;
-            for (int i = 0; i <= m_client->ParamCount(); ++i)
+            for (int i = 0; i <= m_client->ParamCount(); ++i) {
                 entries.push_back(m_client->ParamStr(i));
+            }
             return std::to_string(m_client->ParamCount()) + " " + joined(entries);
         }
         if (command == "paramstr") {
@@ -197,8 +202,9 @@ int main(int argc, char **argv)
     application.setQuitOnLastWindowClosed(false);
     new ModalWatcher(
         [](QDialog *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 say("messagebox " + box->text().toStdString());
+            }
         },
         &application);
     int status = 0;

@@ -541,6 +541,7 @@ void TestHostlinkProcesses::twentySimultaneousStarts()
     Program *server = startServer();
     QTRY_VERIFY_WITH_TIMEOUT(server->hasPrefix("mentaro-server: window"), Timeout);
     std::vector<Program *> clients;
+    clients.reserve(20);
     for (int i = 0; i < 20; ++i) {
         clients.push_back(startClient({QString("n=%1").arg(i)}));
     }

@@ -79,6 +79,7 @@ void TestInstanceLock::releasedWhenTheHolderIsKilled()
 void TestInstanceLock::ofTwentySimultaneousStartsExactlyOneWins()
 {
     std::vector<std::unique_ptr<PeerProcess>> starts;
+    starts.reserve(20);
     for (int i = 0; i < 20; ++i) {
         starts.push_back(std::make_unique<PeerProcess>(QStringList{"lock", "MN_race"}));
     }

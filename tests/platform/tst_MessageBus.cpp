@@ -454,6 +454,7 @@ void TestMessageBus::receiverOutOfDescriptorsRecovers()
     const qsizetype before = peerFds.entryList(QDir::Files | QDir::System).size();
 
     std::vector<UniqueFd> held;
+    held.reserve(6);
     for (int i = 0; i < 6; ++i) {
         held.push_back(rawConnect(handle));
     }
