@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <cerrno>
+#include <cstddef>
 
 using namespace platform;
 
@@ -79,7 +80,7 @@ void TestBusFormats::blockSizeLimit()
     if (accepted) {
         QCOMPARE(reader.state(), BusFrameReader::State::Body);
         QVERIFY(area != nullptr);
-        QVERIFY(room > 0 && room <= 1024 * 1024);
+        QVERIFY(room > 0 && room <= std::size_t{1024} * 1024);
     } else {
         QCOMPARE(reader.state(), BusFrameReader::State::TooLarge);
         QVERIFY(area == nullptr);

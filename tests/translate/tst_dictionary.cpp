@@ -401,7 +401,7 @@ void TestTranslateDictionary::readerLongRecordAndCase()
 void TestTranslateDictionary::readerHugeStreamWithoutTerminator()
 {
     // Near misses at every block boundary make a re-scanning reader work hardest.
-    QByteArray data(50 * 1024 * 1024, 'a');
+    QByteArray data(qsizetype{50} * 1024 * 1024, 'a');
     for (qsizetype at = 254; at + 2 < data.size(); at += 256) {
         data[at] = '|';
         data[at + 1] = '$';
@@ -416,7 +416,7 @@ void TestTranslateDictionary::readerHugeStreamWithoutTerminator()
 
 void TestTranslateDictionary::readerHugeRecord()
 {
-    QByteArray data = "[big]=" + QByteArray(50 * 1024 * 1024, 'v') + "|$$";
+    QByteArray data = "[big]=" + QByteArray(qsizetype{50} * 1024 * 1024, 'v') + "|$$";
     QBuffer stream(&data);
     stream.open(QIODevice::ReadOnly);
     TLexaro2000 engine{std::string()};
