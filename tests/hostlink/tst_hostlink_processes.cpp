@@ -598,7 +598,10 @@ platform::UniqueFd startRequest(quint32 window, quint32 wParam, quint32 command,
     const QByteArray block = request.ToDataBlock();
     const QByteArray frame = platform::encodeBusFrame(
         {platform::WM_COPYDATA, wParam, command, quint32(block.size())}, block);
-    if (!platform::writeAllWithin(fd.get(), frame.constData(), size_t(frame.size()), 5000)) {
+    // A window that refuses sends may accept and close before the frame is written; the
+    // request was still made, and its outcome reads as refused.
+    if (!platform::writeAllWithin(fd.get(), frame.constData(), size_t(frame.size()), 5000) &&
+        errno != EPIPE && errno != ECONNRESET) {
         return {};
     }
     return fd;
