@@ -3,12 +3,14 @@
 #include "ByteText.h"
 #include "ComponentWalk_p.h"
 #include "ItlFile.h"
+#include "LanguageEncoding.h"
 #include "RecordReader.h"
 
 #include "platform/Application.h"
 #include "platform/Cp1252.h"
 #include "platform/ExePath.h"
 
+#include <QBuffer>
 #include <exception>
 
 namespace {
@@ -90,7 +92,11 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
     m_dictionary.Clear();
     try {
         stream.seek(0);
-        TRecordReader reader(stream, kTerminator);
+        // Whole, because whether a file is UTF-8 shows only once every byte has been seen.
+        QBuffer content;
+        content.setData(languageencoding::toWindows1252(stream.readAll()));
+        content.open(QIODevice::ReadOnly);
+        TRecordReader reader(content, kTerminator);
         std::string_view record;
         while (reader.ReadToDelimiter(record)) {
             addRecord(record);

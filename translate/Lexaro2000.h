@@ -30,7 +30,8 @@ public:
     TLexaro2000(const TLexaro2000 &) = delete;
     TLexaro2000 &operator=(const TLexaro2000 &) = delete;
 
-    void LoadFromStream(QIODevice &stream); // stream stays the caller's
+    // The stream stays the caller's. A UTF-8 file is read as UTF-8 (see LanguageEncoding.h).
+    void LoadFromStream(QIODevice &stream);
     void Translate(const std::string &key, const std::vector<std::string> &args,
                    std::string &value);
     void TranslateComponent(QObject *component);
