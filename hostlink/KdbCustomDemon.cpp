@@ -1,5 +1,6 @@
 #include "KdbCustomDemon.h"
 
+#include "LanguageFile.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/CommandLine.h"
 #include "hostformat/EMentaro.h"
@@ -233,8 +234,8 @@ void TkdbCustomDemon::LoadLanguage()
         const std::string mapped = MapFileName(platform::pathBytes(platform::executablePath()));
         stream = GetFileStream(platform::withExtension(mapped, std::string(".itl")));
     } else {
-        auto file =
-            std::make_unique<QFile>(platform::withExtension(platform::executablePath(), ".itl"));
+        auto file = std::make_unique<QFile>(languagefile::languageFileFor(
+            platform::executablePath(), languagefile::messagesLanguage()));
         if (file->open(QIODevice::ReadOnly)) {
             stream = std::move(file);
         }
