@@ -1,6 +1,8 @@
 #include "ScrollBar.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace platform {
 
@@ -41,6 +43,22 @@ void ScrollBar::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void ScrollBar::paintEvent(QPaintEvent *event)
+{
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.backgroundColor = palette().color(QPalette::Window);
+    // Styles draw the frame only after a focus change by key; the bar has the focus from the
+    // start, set by the program, and must show it then too.
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
 } // namespace platform

@@ -19,6 +19,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Adds the style's focus frame while the bar has the keyboard focus, as the check box
+    // and the edit field show theirs.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace platform
