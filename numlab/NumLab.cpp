@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QtMath>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +69,22 @@ TextPlace rightTextPlace(platform::TAlignment alignment, int fieldRight, int con
     }
     const int x = (controlWidth - fieldRight - width) / 2 + fieldRight + 1;
     return {x, x + 1};
+}
+
+// The off-screen picture's ratio of device pixels to the label's pixels. Above 1 the label is
+// composed at device pixels, so its texts come out as sharp as the toolkit's own; at 1 (and
+// below, where nothing would be gained) the picture is the label's pixels exactly as before.
+qreal pictureRatio(qreal deviceRatio)
+{
+    return deviceRatio > 1 ? deviceRatio : 1;
+}
+
+QSize pictureSize(QSize size, qreal ratio)
+{
+    if (ratio == 1) {
+        return size;
+    }
+    return {qCeil(size.width() * ratio), qCeil(size.height() * ratio)};
 }
 
 } // namespace
@@ -353,11 +370,13 @@ int TNumLab::textTop(const Canvas &canvas) const
 
 // Everything but the display text: it changes only with the settings, not with the value, so
 // it is kept between redraws and the frequent value change draws one text only.
-void TNumLab::composeFrame()
+void TNumLab::composeFrame(qreal ratio)
 {
     const int w = width();
     const int h = height();
-    m_frame = QImage(w, h, QImage::Format_RGB32);
+    m_frame = QImage(pictureSize(size(), ratio), QImage::Format_RGB32);
+    // The canvas keeps drawing in the label's pixels; the painter scales them to the picture.
+    m_frame.setDevicePixelRatio(ratio);
     Canvas canvas(m_frame, drawingPalette());
     canvas.setFont(font());
     const int y0 = textTop(canvas);
@@ -390,12 +409,17 @@ void TNumLab::composeFrame()
 
 const QImage &TNumLab::composeBitmap()
 {
-    if (m_frame.isNull() || m_frame.size() != size()) {
-        composeFrame();
+    // The ratio is compared here, at paint: a window moved to another screen tells the widget
+    // only from Qt 6.6 on.
+    const qreal ratio = pictureRatio(devicePixelRatioF());
+    if (m_frame.isNull() || m_frame.size() != pictureSize(size(), ratio) ||
+        m_frame.devicePixelRatio() != ratio) {
+        composeFrame(ratio);
     }
     if (m_bitmap.size() != m_frame.size()) {
         m_bitmap = QImage(m_frame.size(), m_frame.format());
     }
+    m_bitmap.setDevicePixelRatio(ratio);
     // A plain copy into the kept buffer: assigning the image would share it and then detach.
     std::memcpy(m_bitmap.bits(), m_frame.constBits(), size_t(m_frame.sizeInBytes()));
 

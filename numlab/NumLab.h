@@ -121,7 +121,8 @@ public:
     // The text for the output field, measured with `metrics`; nothing when Empty.
     std::optional<QString> BuildDisplayText(const QFontMetrics &metrics);
 
-    // The whole label as the off-screen bitmap composes it, before it meets the screen.
+    // The whole label as the off-screen bitmap composes it, before it meets the screen; at a
+    // device pixel ratio above 1 in device pixels, with that ratio set on the picture.
     const QImage &composeBitmap();
 
     QSize sizeHint() const override;
@@ -139,7 +140,7 @@ private:
     template <typename T> void change(T &member, const T &value);
     void applyTransparency();
     void drawField(platform::Canvas &canvas, int h);
-    void composeFrame();
+    void composeFrame(qreal ratio);
     QPalette drawingPalette() const;
     int textTop(const platform::Canvas &canvas) const;
 
