@@ -161,9 +161,10 @@ void buildControls(TForm1 &form)
     form.PnlBlue = channelPanel(&form, "PnlBlue", 214, QStringLiteral("B"), platform::clNavy);
     form.NLabHexB = hexLabel(&form, "NLabHexB", 214);
 
-    form.SBarRed->setAccessibleName(QStringLiteral("Red intensity"));
-    form.SBarGreen->setAccessibleName(QStringLiteral("Green intensity"));
-    form.SBarBlue->setAccessibleName(QStringLiteral("Blue intensity"));
+    // Marked, so that the translation walk gives them in the user's language.
+    form.SBarRed->setAccessibleName(QStringLiteral("LX_Red intensity"));
+    form.SBarGreen->setAccessibleName(QStringLiteral("LX_Green intensity"));
+    form.SBarBlue->setAccessibleName(QStringLiteral("LX_Blue intensity"));
 
     form.PnlTintara = new Panel(&form);
     form.PnlTintara->setObjectName(QStringLiteral("PnlTintara"));
@@ -220,7 +221,7 @@ void bindHandlers(TForm1 &form)
 
 } // namespace
 
-void MainFormBuilder::build(TForm1 &form)
+void MainFormBuilder::build(TForm1 &form, const std::function<void(TForm1 &)> &beforeLoad)
 {
     buildWindow(form);
     buildControls(form);
@@ -228,8 +229,12 @@ void MainFormBuilder::build(TForm1 &form)
     setTabOrder(form);
     bindHandlers(form);
     form.Label1->setBuddy(form.EdHtmlCode);
+    if (beforeLoad) {
+        beforeLoad(form);
+    }
     form.clidemon->Loaded();
     // After the translation, so that the field is announced by its caption's words.
     form.EdHtmlCode->setAccessibleName(form.Label1->text());
+    form.TranslateAccessibleNames();
     form.updateAccessibleNames();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class TForm1;
 
 // Builds the main window as it is stored: controls in their documented order, every stored
@@ -8,5 +10,7 @@ class TForm1;
 class MainFormBuilder
 {
 public:
-    static void build(TForm1 &form);
+    // `beforeLoad` runs on the built window just before it is loaded (language file,
+    // translation, single-instance check), as a form designer's changed settings would.
+    static void build(TForm1 &form, const std::function<void(TForm1 &)> &beforeLoad = {});
 };

@@ -64,6 +64,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     MainFormBuilder::build(*this);
 }
 
+TForm1::TForm1(QWidget *parent, const std::function<void(TForm1 &)> &beforeLoad) : QWidget(parent)
+{
+    MainFormBuilder::build(*this, beforeLoad);
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     // Centred when first shown; the user may move it afterwards.
@@ -141,32 +146,50 @@ void TForm1::clidemonParamsChange(QObject *)
     activateWindow();
 }
 
+void TForm1::TranslateAccessibleNames()
+{
+    TLexaro2000 &translator = *clidemon->Translator();
+    const auto wording = [&](const char *key) {
+        return platform::fromCp1252(translate(translator, key));
+    };
+    const char *const channels[] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string channel = channels[i];
+        m_accessible.colour[i] = wording((channel + " channel colour <%1%>").c_str());
+        m_accessible.percent[i] = wording((channel + " <%1%> %").c_str());
+        m_accessible.hex[i] = wording((channel + " hexadecimal <%1%>").c_str());
+    }
+    m_accessible.mix = wording("Mixed colour <%1%>");
+}
+
 void TForm1::updateAccessibleNames()
 {
+    const QString placeholder = QStringLiteral("<%1%>");
+    const auto named = [&](const QString &wording, const QString &value) {
+        return QString(wording).replace(placeholder, value);
+    };
     const auto code = [](platform::TColor color) {
         return QStringLiteral("#") + QString::fromLatin1(HexDigits(ColorToRRGGBB(color), 6));
     };
     const struct
     {
-        const char *name;
         platform::Panel *panel;
         TNumLab *percent;
         TNumLab *hex;
-    } channels[] = {{"Red", PnlRed, NLabRed, NLabHexR},
-                    {"Green", PnlGreen, NLabGreen, NLabHexG},
-                    {"Blue", PnlBlue, NLabBlue, NLabHexB}};
-    for (const auto &channel : channels) {
-        const QString name = QLatin1String(channel.name);
-        channel.panel->setAccessibleName(name + QStringLiteral(" channel colour ") +
-                                         code(channel.panel->color()));
+    } channels[] = {{PnlRed, NLabRed, NLabHexR},
+                    {PnlGreen, NLabGreen, NLabHexG},
+                    {PnlBlue, NLabBlue, NLabHexB}};
+    for (int i = 0; i < 3; ++i) {
+        const auto &channel = channels[i];
+        channel.panel->setAccessibleName(
+            named(m_accessible.colour[i], code(channel.panel->color())));
         channel.percent->setAccessibleName(
-            QStringLiteral("%1 %2 %").arg(name).arg(qRound(channel.percent->value())));
+            named(m_accessible.percent[i], QString::number(qRound(channel.percent->value()))));
         channel.hex->setAccessibleName(
-            QStringLiteral("%1 hexadecimal %2")
-                .arg(name,
-                     QString::fromLatin1(HexDigits(quint32(qRound(channel.hex->value())), 2))));
+            named(m_accessible.hex[i],
+                  QString::fromLatin1(HexDigits(quint32(qRound(channel.hex->value())), 2))));
     }
-    PnlTintara->setAccessibleName(QStringLiteral("Mixed colour ") + EdHtmlCode->text());
+    PnlTintara->setAccessibleName(named(m_accessible.mix, EdHtmlCode->text()));
 }
 
 void TForm1::channelChanged(const Channel &channel, platform::ScrollBar *first,

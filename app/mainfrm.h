@@ -3,7 +3,9 @@
 #include "platform/Color.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -25,6 +27,9 @@ class TForm1 : public QWidget
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    // `beforeLoad` runs on the built window just before it is loaded, for a caller that must
+    // change a stored setting first (the language template's writer collects missing texts).
+    TForm1(QWidget *parent, const std::function<void(TForm1 &)> &beforeLoad);
 
     // The controls, owned through their Qt parents; the builder creates them.
     platform::Panel *Panel1 = nullptr;
@@ -63,6 +68,9 @@ public:
 
     // Names a screen reader speaks for the channel displays, the mix and the code.
     void updateAccessibleNames();
+    // Looks up the wording of those names in the language file; "<%1%>" in a wording stands
+    // for the value shown.
+    void TranslateAccessibleNames();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,6 +91,15 @@ private:
                         platform::ScrollBar *second);
 
     void loadIcons(const QString &path);
+
+    struct AccessibleWording
+    {
+        QString colour[3]; // red, green, blue
+        QString percent[3];
+        QString hex[3];
+        QString mix;
+    };
+    AccessibleWording m_accessible;
 
     bool m_placed = false;
     bool m_formShown = false;
