@@ -59,6 +59,10 @@ QProcessEnvironment Desktop::environment() const
     environment.insert(QStringLiteral("TORVANE_BUS_DIR"), m_bus.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("TORVANE_REGISTRY"), registryPath());
+    // The program speaks the user's language; unless a test asks for one, English.
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     return environment;
 }
 
@@ -116,6 +120,19 @@ QString Desktop::xdotool(const QStringList &arguments) const
     return run(QStringLiteral("xdotool"), arguments);
 }
 
+QByteArray Desktop::xdotoolBytes(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(10000);
+    QByteArray output = process.readAllStandardOutput();
+    while (output.endsWith('\n')) {
+        output.chop(1);
+    }
+    return output;
+}
+
 quint64 Desktop::waitForWindow(const QString &title, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -128,6 +145,27 @@ quint64 Desktop::waitForWindow(const QString &title, int timeoutMs) const
         }
         QTest::qWait(50);
     }
+    return 0;
+}
+
+quint64 Desktop::waitForTitle(const QString &title, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QStringList seen;
+    while (!deadline.hasExpired()) {
+        seen.clear();
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QStringLiteral(".")});
+        for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QByteArray name = xdotoolBytes({QStringLiteral("getwindowname"), window});
+            seen << QString::fromUtf8(name);
+            if (QString::fromUtf8(name) == title) {
+                return window.toULongLong();
+            }
+        }
+        QTest::qWait(50);
+    }
+    qWarning() << "no window titled" << title << "among" << seen;
     return 0;
 }
 

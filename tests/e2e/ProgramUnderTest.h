@@ -31,6 +31,9 @@ public:
     // for it; 0 when none came.
     quint64 waitForWindow(const QString &title, int timeoutMs = 20000) const;
     bool isWindowShown(const QString &title) const;
+    // As waitForWindow, but by the UTF-8 title that the title bar shows: without the user's
+    // locale on the machine the toolkit's older, locale-encoded window name is garbled.
+    quint64 waitForTitle(const QString &title, int timeoutMs = 20000) const;
 
     void focus(quint64 window) const;
     void minimize(quint64 window) const;
@@ -47,6 +50,7 @@ private:
     QProcessEnvironment environment() const;
     QString run(const QString &program, const QStringList &arguments) const;
     QString xdotool(const QStringList &arguments) const;
+    QByteArray xdotoolBytes(const QStringList &arguments) const; // output as the tool wrote it
     bool startWindowManager(WindowManager windowManager);
 
     QTemporaryDir m_bus;

@@ -11,6 +11,8 @@
 namespace {
 
 const QString kTintara = QStringLiteral(TINTARA_BINARY);
+const QString kCMake = QStringLiteral(CMAKE_COMMAND);
+const QString kBuild = QStringLiteral(TINTARA_BUILD_DIR);
 const QString kServer = QStringLiteral(MENTARO_SERVER_BINARY);
 
 // The mix panel's middle, in the main window's client coordinates.
@@ -70,6 +72,13 @@ QString readText(const QString &path)
 QColor pixelAt(const QImage &shot, QPoint at)
 {
     return shot.isNull() ? QColor() : QColor(shot.pixel(at));
+}
+
+QProcessEnvironment withLanguage(const QString &locale)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LANG"), locale);
+    return environment;
 }
 
 } // namespace
@@ -234,6 +243,59 @@ private Q_SLOTS:
         QVERIFY(about != 0);
         desktop.key(about, QStringLiteral("Escape"));
         QVERIFY(desktop.waitForWindow(QStringLiteral("Tintara")) != 0);
+    }
+
+    // Installed into a prefix of its own and started through its command link, the program
+    // takes the language of the user's locale from its data folder; a language file beside
+    // the real executable wins over it. The locale need not exist on the machine.
+    void installedProgramSpeaksTheUsersLanguage()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(kCMake, {"--install", kBuild, "--prefix", prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+                 install.readAll().constData());
+        const QString command = prefix.filePath(QStringLiteral("bin/tintara"));
+        QVERIFY(QFileInfo(command).isSymLink());
+
+        // Where the captions of the main window stand, and a part that no caption touches.
+        const QRect captions[] = {{8, 5, 105, 29}, {8, 56, 161, 17}, {8, 539, 136, 16}};
+        const QRect mix(8, 272, 425, 257);
+        QImage shots[2];
+        const QString titles[] = {QStringLiteral("About"), QStringLiteral("\u00DCber Tintara")};
+        const QString locales[] = {QStringLiteral("C.UTF-8"), QStringLiteral("de_DE.UTF-8")};
+        for (int i = 0; i < 2; ++i) {
+            Desktop desktop;
+            QVERIFY(desktop.isValid());
+            desktop.start(command, {}, withLanguage(locales[i]));
+            const quint64 about = desktop.waitForTitle(titles[i]);
+            QVERIFY2(about != 0, qPrintable(locales[i]));
+            desktop.key(about, QStringLiteral("Escape"));
+            const quint64 main = desktop.waitForWindow(QStringLiteral("Tintara"));
+            QVERIFY2(main != 0, qPrintable(locales[i]));
+            QTRY_VERIFY(pixelAt(shots[i] = desktop.screenshot(main), kMixPanel) ==
+                        QColor(128, 128, 128));
+        }
+        QCOMPARE(shots[1].size(), shots[0].size());
+        QCOMPARE(shots[1].copy(mix), shots[0].copy(mix));
+        for (const QRect &caption : captions) {
+            QVERIFY2(shots[1].copy(caption) != shots[0].copy(caption),
+                     qPrintable(QStringLiteral("the caption at %1, %2 did not change")
+                                    .arg(caption.x())
+                                    .arg(caption.y())));
+        }
+
+        QFile beside(prefix.filePath(QStringLiteral("lib/tintara/tintara.itl")));
+        QVERIFY(beside.open(QIODevice::WriteOnly));
+        beside.write("[About]=Info|$$\r\n");
+        beside.close();
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        desktop.start(command, {}, withLanguage(QStringLiteral("de_DE.UTF-8")));
+        QVERIFY(desktop.waitForTitle(QStringLiteral("Info")) != 0);
     }
 
     // A quit notice ends the program wherever it arrives, a modal box up or not.
