@@ -137,7 +137,8 @@ void buildControls(TForm1 &form)
     form.SBExit =
         speedButton(form.Panel1, "SBExit", QRect(8, 5, 105, 29), QStringLiteral("LX_Exit"),
                     storedIcon(QStringLiteral(":/tintara/exit.png"), 21));
-    form.SBExit->setToolTip(QStringLiteral("Exit"));
+    // Marked like the captions, so that a language file reaches every text a user sees.
+    form.SBExit->setToolTip(QStringLiteral("LX_Exit"));
     form.SBAbout = speedButton(form.Panel1, "SBAbout", QRect(120, 5, 105, 29),
                                QStringLiteral("LX_About"), aboutGlyph());
 
@@ -148,15 +149,15 @@ void buildControls(TForm1 &form)
     form.CBoxGray->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
     form.CBoxGray->setChecked(false);
 
-    form.NLabRed = percentLabel(&form, "NLabRed", 86, QStringLiteral("Red"));
+    form.NLabRed = percentLabel(&form, "NLabRed", 86, QStringLiteral("LX_Red"));
     form.SBarRed = channelBar(&form, "SBarRed", 112);
     form.PnlRed = channelPanel(&form, "PnlRed", 86, QStringLiteral("R"), platform::clMaroon);
     form.NLabHexR = hexLabel(&form, "NLabHexR", 86);
-    form.NLabGreen = percentLabel(&form, "NLabGreen", 150, QStringLiteral("Green"));
+    form.NLabGreen = percentLabel(&form, "NLabGreen", 150, QStringLiteral("LX_Green"));
     form.SBarGreen = channelBar(&form, "SBarGreen", 176);
     form.PnlGreen = channelPanel(&form, "PnlGreen", 150, QStringLiteral("G"), platform::clGreen);
     form.NLabHexG = hexLabel(&form, "NLabHexG", 150);
-    form.NLabBlue = percentLabel(&form, "NLabBlue", 214, QStringLiteral("Blue"));
+    form.NLabBlue = percentLabel(&form, "NLabBlue", 214, QStringLiteral("LX_Blue"));
     form.SBarBlue = channelBar(&form, "SBarBlue", 240);
     form.PnlBlue = channelPanel(&form, "PnlBlue", 214, QStringLiteral("B"), platform::clNavy);
     form.NLabHexB = hexLabel(&form, "NLabHexB", 214);

@@ -86,10 +86,10 @@ private Q_SLOTS:
         }
         // First the main window as it is loaded, in the order of its controls.
         QCOMPARE(keys.mid(0, 3), (QByteArrayList{"Exit", "About", "Gray Scale"}));
-        for (const char *key :
-             {"Red intensity", "Blue intensity", "HTML Color Code", "Red channel colour <%1%>",
-              "Green <%1%> %", "Blue hexadecimal <%1%>", "Mixed colour <%1%>", "AppIconName",
-              "HomePageURL", "$dlglanguage$", "HomePage", "OK"}) {
+        for (const char *key : {"Red", "Green", "Blue", "Red intensity", "Blue intensity",
+                                "HTML Color Code", "Red channel colour <%1%>", "Green <%1%> %",
+                                "Blue hexadecimal <%1%>", "Mixed colour <%1%>", "AppIconName",
+                                "HomePageURL", "$dlglanguage$", "HomePage", "OK"}) {
             QVERIFY2(keys.contains(key), key);
         }
         QCOMPARE(keys.count("About"), 1); // both windows carry it; it is listed once
@@ -155,6 +155,8 @@ private Q_SLOTS:
         QVERIFY(description.startsWith(QStringLiteral("Das Programm")));
         QCOMPARE(about.BButOK->text(), QStringLiteral("OK"));
         QCOMPARE(form->SBExit->text(), QStringLiteral("Beenden"));
+        QCOMPARE(form->SBExit->toolTip(), QStringLiteral("Beenden"));
+        QCOMPARE(form->NLabGreen->leftText(), QStringLiteral("Gr\u00FCn"));
         QCOMPARE(form->SBAbout->text(), QStringLiteral("\u00DCber Tintara"));
         QCOMPARE(form->CBoxGray->text(), QStringLiteral("Graustufen"));
         QCOMPARE(form->Label1->text(), QStringLiteral("HTML-Farbcode"));
