@@ -116,6 +116,7 @@ private Q_SLOTS:
                                     .arg(theirs.mixed)
                                     .arg(theirs.inked)
                                     .toLatin1();
+        qInfo("%s", seen.constData());
         QVERIFY2(theirs.inked > 0 && ours.inked > 0, seen.constData());
         QVERIFY2(theirs.mixed * 5 > theirs.inked, seen.constData()); // the platform draws at 2x
         // Glyph edges cut through blocks about as often as the plain label's do.
