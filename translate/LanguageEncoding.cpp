@@ -3,6 +3,8 @@
 #include "platform/Cp1252.h"
 
 #include <QString>
+#include <cstdint>
+#include <cstring>
 
 namespace languageencoding {
 namespace {
@@ -21,6 +23,15 @@ bool isValidUtf8(const QByteArray &content, bool &high)
     const qsizetype size = content.size();
     high = false;
     for (qsizetype i = 0; i < size;) {
+        // Language files are mostly ASCII: pass it eight bytes at a time.
+        if (size - i >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, bytes + i, sizeof block);
+            if ((block & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
             ++i;
