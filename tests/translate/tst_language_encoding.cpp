@@ -59,6 +59,17 @@ private Q_SLOTS:
             << QByteArray("\xED\xA0\x80") << Encoding::Windows1252 << QByteArray("\xED\xA0\x80");
         QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << Encoding::Windows1252
                                         << QByteArray("\xF4\x90\x80\x80");
+        // Past the eight-byte steps over ASCII, and across their boundary.
+        QTest::newRow("Windows-1252 after a long ASCII run") << QByteArray("[Exit]=Schlie\xDF"
+                                                                           "en|$$")
+                                                             << Encoding::Windows1252
+                                                             << QByteArray("[Exit]=Schlie\xDF"
+                                                                           "en|$$");
+        QTest::newRow("UTF-8 across an eight-byte boundary") << QByteArray("1234567\xC3\xBC"
+                                                                           "abcdefgh")
+                                                             << Encoding::Utf8
+                                                             << QByteArray("1234567\xFC"
+                                                                           "abcdefgh");
         QTest::newRow("lone continuation byte")
             << QByteArray("\x80") << Encoding::Windows1252 << QByteArray("\x80");
     }
