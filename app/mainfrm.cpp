@@ -149,15 +149,15 @@ void TForm1::clidemonParamsChange(QObject *)
 void TForm1::TranslateAccessibleNames()
 {
     TLexaro2000 &translator = *clidemon->Translator();
-    const auto wording = [&](const char *key) {
+    const auto wording = [&](const std::string &key) {
         return platform::fromCp1252(translate(translator, key));
     };
     const char *const channels[] = {"Red", "Green", "Blue"};
     for (int i = 0; i < 3; ++i) {
         const std::string channel = channels[i];
-        m_accessible.colour[i] = wording((channel + " channel colour <%1%>").c_str());
-        m_accessible.percent[i] = wording((channel + " <%1%> %").c_str());
-        m_accessible.hex[i] = wording((channel + " hexadecimal <%1%>").c_str());
+        m_accessible.colour[i] = wording(channel + " channel colour <%1%>");
+        m_accessible.percent[i] = wording(channel + " <%1%> %");
+        m_accessible.hex[i] = wording(channel + " hexadecimal <%1%>");
     }
     m_accessible.mix = wording("Mixed colour <%1%>");
 }
