@@ -156,6 +156,34 @@ private Q_SLOTS:
         }
     }
 
+    // The AND copy of a transparent label lets its parent show through at device pixels too.
+    void transparentLabelShowsItsParent()
+    {
+        QWidget window;
+        window.resize(100, 60);
+        QPalette colors = window.palette();
+        colors.setColor(QPalette::Window, QColor(0, 0xFF, 0)); // green, which no frame line uses
+        window.setPalette(colors);
+        window.setAutoFillBackground(true);
+        auto *label = new TNumLab(&window);
+        label->setGeometry(4, 4, 42, 48);
+        label->setLeftSpace(1);
+        label->setLabelWidth(36);
+        label->setColorLabBakG(0x00FFFF); // yellow
+        label->setTransparent(true);
+        label->setValue(128);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.size(), QSize(200, 120));
+        // Beside the field (label x 40, 41) the parent shows; inside, the field's own colour.
+        for (const QPoint at :
+             {QPoint(2 * (4 + 40), 2 * (4 + 20)), QPoint(2 * (4 + 41) + 1, 2 * 4 + 1)}) {
+            QCOMPARE(QColor(shot.pixel(at)), QColor(0, 0xFF, 0));
+        }
+        QCOMPARE(QColor(shot.pixel(2 * (4 + 5), 2 * (4 + 4))), QColor(0xFF, 0xFF, 0));
+    }
+
     void buttonGlyphsHaveTheirOwnPictures()
     {
         QTemporaryDir bus;
