@@ -8,7 +8,7 @@
 #include "platform/ExePath.h"
 #include "platform/Panel.h"
 #include "platform/ScrollBar.h"
-#include "tests/common/ModalWatcher.h"
+#include "common/ModalWatcher.h"
 #include "translate/LanguageEncoding.h"
 #include "translate/Lexaro2000.h"
 
