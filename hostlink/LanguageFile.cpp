@@ -42,7 +42,7 @@ QString installedLanguageFile(const QString &executable, const QString &language
 
 QString languageFileFor(const QString &executable, const QString &language)
 {
-    const QString beside = platform::withExtension(executable, QStringLiteral(".itl"));
+    QString beside = platform::withExtension(executable, QStringLiteral(".itl"));
     if (QFileInfo::exists(beside) || language.isEmpty()) {
         return beside;
     }
