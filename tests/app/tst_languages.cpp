@@ -2,13 +2,13 @@
 // and the German translation of every text in it, read by the program as at start.
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
+#include "common/ModalWatcher.h"
 #include "numlab/NumLab.h"
 #include "platform/Application.h"
 #include "platform/Cp1252.h"
 #include "platform/ExePath.h"
 #include "platform/Panel.h"
 #include "platform/ScrollBar.h"
-#include "common/ModalWatcher.h"
 #include "translate/LanguageEncoding.h"
 #include "translate/Lexaro2000.h"
 
