@@ -6,12 +6,14 @@
 #include "platform/Cp1252.h"
 #include "platform/Exception.h"
 #include "platform/PropertyStore.h"
+#include "platform/RepaintBatch.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using platform::Canvas;
 using platform::TColor;
@@ -301,8 +303,18 @@ void TNumLab::AssignTo(QObject *Dest) const
 
 void TNumLab::Paint()
 {
-    // Synchronous on purpose: the value on screen must follow every change at once.
-    if (isVisible()) {
+    // Synchronous on purpose: the picture follows every change at once. Inside a batch of
+    // change handlers it reaches the screen with the batch's one flush, not a flush of its own.
+    if (!isVisible()) {
+        return;
+    }
+    if (platform::RepaintBatch::holds(this)) {
+        platform::runGuarded([this] {
+            composeBitmap();
+            m_composed = true;
+        });
+        update();
+    } else {
         repaint();
     }
 }
@@ -467,7 +479,8 @@ void TNumLab::drawField(Canvas &canvas, int h)
 void TNumLab::paintEvent(QPaintEvent *)
 {
     platform::runGuarded([this] {
-        const QImage &bitmap = composeBitmap();
+        const bool composed = std::exchange(m_composed, false) && m_bitmap.size() == size();
+        const QImage &bitmap = composed ? m_bitmap : composeBitmap();
         Canvas canvas(*this, drawingPalette());
         if (!m_transparent) {
             canvas.Draw(0, 0, bitmap, Canvas::CopyMode::Replace);
@@ -491,6 +504,7 @@ void TNumLab::changeEvent(QEvent *event)
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
         m_frame = QImage();
+        m_composed = false;
         break;
     default:
         break;
