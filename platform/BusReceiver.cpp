@@ -205,7 +205,7 @@ void BusReceiver::close()
     m_connections.clear();
 }
 
-void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
+void BusReceiver::acceptNext(const std::function<void(UniqueFd)> &take)
 {
     const auto self = shared_from_this();
     while (!m_closed) {
@@ -220,12 +220,15 @@ void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
             return;
         }
         take(UniqueFd(fd));
+        // One per call: the listening socket stays readable while more wait, and an empty
+        // backlog is not asked again just to hear that it is empty.
+        return;
     }
 }
 
 void BusReceiver::acceptPending()
 {
-    acceptEach([this](UniqueFd connection) {
+    acceptNext([this](UniqueFd connection) {
         if (peerUserId(connection.get()) != long(::geteuid())) {
             return; // another user's peer is dropped unheard
         }
@@ -235,7 +238,7 @@ void BusReceiver::acceptPending()
 
 void BusReceiver::refusePending()
 {
-    acceptEach([](UniqueFd) {});
+    acceptNext([](UniqueFd) {});
 }
 
 void BusReceiver::addConnection(UniqueFd fd)

@@ -64,6 +64,7 @@ public:
     // still get their result. Safe to call more than once.
     void close();
 
+    // Each takes the next connection that waits, if any.
     void acceptPending();
     // Accepts what waits and closes it unheard: the sender sees the window go without a result.
     void refusePending();
@@ -82,7 +83,7 @@ public:
 
 private:
     BusReceiver() = default;
-    void acceptEach(const std::function<void(UniqueFd)> &take);
+    void acceptNext(const std::function<void(UniqueFd)> &take);
     void claim(const std::string &directory, const std::string &className,
                const std::string &windowName);
     void startNotifiers();
