@@ -17,6 +17,9 @@ void TDictionary::Clear()
 void TDictionary::Reserve(std::size_t bytes)
 {
     m_text.reserve(bytes);
+    // A record takes a few dozen bytes ("[key]=value|$$" and a line break); files of much
+    // shorter ones grow the list as they load.
+    m_entries.reserve(bytes / 32);
 }
 
 void TDictionary::Add(std::string_view key, std::string_view value)

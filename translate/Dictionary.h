@@ -17,8 +17,8 @@ public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
     void Clear();
-    // Room for keys and values of `bytes` bytes in all, so that loading a file of known size
-    // copies nothing as it grows.
+    // Room for the entries of a file of `bytes` bytes, so that loading a file of known size
+    // seldom copies what it has loaded so far.
     void Reserve(std::size_t bytes);
     void Add(std::string_view key, std::string_view value);
     // As Add, with A to Z of the key lowercased on the way in.
