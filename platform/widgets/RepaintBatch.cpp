@@ -45,13 +45,4 @@ bool RepaintBatch::holds(const QWidget *widget)
     return false;
 }
 
-void repaintNow(QWidget *widget)
-{
-    if (RepaintBatch::holds(widget)) {
-        widget->update();
-    } else {
-        widget->repaint();
-    }
-}
-
 } // namespace platform

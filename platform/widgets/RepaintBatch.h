@@ -5,8 +5,8 @@
 
 namespace platform {
 
-// While one lives, the at-once redraws that the controls of its window ask for through
-// repaintNow() are held back, and the window's screen is brought up to date in one pass when
+// While one lives, controls of its window that would redraw on screen at once (see holds())
+// only mark themselves dirty, and the window's screen is brought up to date in one pass when
 // the outermost batch of that window ends. A cascade of nested change handlers so paints and
 // flushes each changed pixel once instead of once per control, and the screen is still
 // current when the cascade returns. Batches nest; they belong to the user-interface thread.
@@ -25,8 +25,5 @@ private:
     QPointer<QWidget> m_window;
     RepaintBatch *m_outer;
 };
-
-// Paints the widget on screen now; inside a batch of its window, when that batch ends.
-void repaintNow(QWidget *widget);
 
 } // namespace platform
