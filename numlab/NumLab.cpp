@@ -227,6 +227,7 @@ void TNumLab::setTransparent(bool transparent)
     }
     m_transparent = transparent;
     m_frame = QImage();
+    m_composed = false;
     applyTransparency();
     if (transparent) {
         update(); // the parent must paint its background under us first
@@ -305,6 +306,7 @@ void TNumLab::Paint()
 {
     // Synchronous on purpose: the picture follows every change at once. Inside a batch of
     // change handlers it reaches the screen with the batch's one flush, not a flush of its own.
+    m_composed = false; // whatever changed, a picture composed before is out of date
     if (!isVisible()) {
         return;
     }

@@ -196,6 +196,16 @@ private Q_SLOTS:
         QCOMPARE(redraws, 2); // the batch's paint showed the picture already composed
         label->setValue(173); // outside a batch: drawn on screen at once, as before
         QCOMPARE(redraws, 3);
+
+        // A picture composed in a batch never outlives a change made while hidden.
+        reference->setValue(99);
+        {
+            const platform::RepaintBatch batch(label.get());
+            label->setValue(174);
+            label->hide();
+            label->setValue(99);
+            QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+        }
     }
 
     void displayText_data()
