@@ -16,7 +16,7 @@ class TRecordReader
 {
 public:
     static constexpr qint64 BlockSize = 256;
-    static constexpr qint64 LargeBlockSize = 64 * 1024; // for random-access streams
+    static constexpr qint64 LargeBlockSize = qint64(64) * 1024; // for random-access streams
 
     // Starts at the stream's current position; the stream stays the caller's.
     TRecordReader(QIODevice &stream, std::string_view delimiter);
