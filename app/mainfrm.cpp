@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/Panel.h"
 #include "platform/PathBytes.h"
+#include "platform/RepaintBatch.h"
 #include "platform/ScrollBar.h"
 #include "suite/UrlLab.h"
 #include "translate/Lexaro2000.h"
@@ -195,6 +196,8 @@ void TForm1::updateAccessibleNames()
 void TForm1::channelChanged(const Channel &channel, platform::ScrollBar *first,
                             platform::ScrollBar *second)
 {
+    // The nested handlers' redraws reach the screen together when the outermost returns.
+    const platform::RepaintBatch batch(this);
     const int p = channel.bar->value();
     channel.panel->setColor(platform::TColor(p) * channel.unit);
     channel.percent->setValue(double(p) / 255 * 100);

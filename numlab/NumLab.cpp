@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Exception.h"
 #include "platform/PropertyStore.h"
+#include "platform/RepaintBatch.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QtMath>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using platform::Canvas;
 using platform::TColor;
@@ -242,6 +244,7 @@ void TNumLab::setTransparent(bool transparent)
     }
     m_transparent = transparent;
     m_frame = QImage();
+    m_composed = false;
     applyTransparency();
     if (transparent) {
         update(); // the parent must paint its background under us first
@@ -318,8 +321,19 @@ void TNumLab::AssignTo(QObject *Dest) const
 
 void TNumLab::Paint()
 {
-    // Synchronous on purpose: the value on screen must follow every change at once.
-    if (isVisible()) {
+    // Synchronous on purpose: the picture follows every change at once. Inside a batch of
+    // change handlers it reaches the screen with the batch's one flush, not a flush of its own.
+    m_composed = false; // whatever changed, a picture composed before is out of date
+    if (!isVisible()) {
+        return;
+    }
+    if (platform::RepaintBatch::holds(this)) {
+        platform::runGuarded([this] {
+            composeBitmap();
+            m_composed = true;
+        });
+        update();
+    } else {
         repaint();
     }
 }
@@ -491,7 +505,11 @@ void TNumLab::drawField(Canvas &canvas, int h)
 void TNumLab::paintEvent(QPaintEvent *)
 {
     platform::runGuarded([this] {
-        const QImage &bitmap = composeBitmap();
+        const qreal ratio = pictureRatio(devicePixelRatioF());
+        const bool composed = std::exchange(m_composed, false) &&
+                              m_bitmap.size() == pictureSize(size(), ratio) &&
+                              m_bitmap.devicePixelRatio() == ratio;
+        const QImage &bitmap = composed ? m_bitmap : composeBitmap();
         Canvas canvas(*this, drawingPalette());
         if (!m_transparent) {
             canvas.Draw(0, 0, bitmap, Canvas::CopyMode::Replace);
@@ -515,6 +533,7 @@ void TNumLab::changeEvent(QEvent *event)
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
         m_frame = QImage();
+        m_composed = false;
         break;
     default:
         break;

@@ -174,6 +174,7 @@ private:
     QString m_dtFormat = QStringLiteral("mmm-dd, yyyy");
     TBeforeDisplayEvent m_onBeforeDisplay;
 
-    QImage m_frame;  // the label without its display text; null when settings changed
-    QImage m_bitmap; // the off-screen bitmap, kept so that a redraw allocates nothing
+    QImage m_frame;          // the label without its display text; null when settings changed
+    QImage m_bitmap;         // the off-screen bitmap, kept so that a redraw allocates nothing
+    bool m_composed = false; // m_bitmap holds a redraw that has yet to reach the screen
 };

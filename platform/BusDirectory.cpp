@@ -33,16 +33,8 @@ std::string chosenDirectory()
     return "/tmp/torvane-bus-" + std::to_string(::geteuid());
 }
 
-void checkOwnership(const std::string &path)
+void checkOwnership(const std::string &path, const struct stat &info)
 {
-    // stat() follows a symbolic link on purpose: a link to our own private directory is
-    // fine, one that leads into somebody else's is refused by the owner check.
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) != 0) {
-        throw Exception("Cannot use the message bus directory " + path + ": " + LastErrorText());
-    }
     if (!S_ISDIR(info.st_mode)) {
         throw Exception("The message bus directory " + path + " is not a directory");
     }
@@ -56,11 +48,32 @@ void checkOwnership(const std::string &path)
     }
 }
 
+void checkOwnership(const std::string &path)
+{
+    // stat() follows a symbolic link on purpose: a link to our own private directory is
+    // fine, one that leads into somebody else's is refused by the owner check.
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0) {
+        throw Exception("Cannot use the message bus directory " + path + ": " + LastErrorText());
+    }
+    checkOwnership(path, info);
+}
+
 } // namespace
 
 std::string busDirectoryPath()
 {
     std::string path = chosenDirectory();
+    // Every send asks for the directory: one stat() when it is there, as it nearly always is.
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) == 0) {
+        checkOwnership(path, info);
+        return path;
+    }
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         throw Exception("Cannot create the message bus directory " + path + ": " + LastErrorText());
     }

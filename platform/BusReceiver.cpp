@@ -3,6 +3,7 @@
 #include "BusDirectory_p.h"
 #include "SocketIo_p.h"
 #include "WindowDescriptor_p.h"
+#include "platform/BusWait.h"
 #include "platform/ErrorReport.h"
 #include "platform/Exception.h"
 #include "platform/LastError.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int claimAttempts = 64;
 constexpr int resultWriteLimitMs = 5000;
 constexpr int stallCheckIntervalMs = 250;
+constexpr std::size_t maxSpareNotifiers = 4;
 constexpr std::chrono::milliseconds acceptPause{100};
 
 // Windows are served by the thread that made them, so the registry is per thread.
@@ -190,6 +192,7 @@ void BusReceiver::close()
         ::unlink(m_socketPath.c_str());
     }
     m_listenNotifier.reset();
+    m_spareNotifiers.clear();
     m_stallTimer.reset();
     m_listenFd.reset();
     // Connections whose procedure runs are kept alive by service() and still answered.
@@ -202,7 +205,7 @@ void BusReceiver::close()
     m_connections.clear();
 }
 
-void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
+void BusReceiver::acceptNext(const std::function<void(UniqueFd)> &take)
 {
     const auto self = shared_from_this();
     while (!m_closed) {
@@ -217,12 +220,15 @@ void BusReceiver::acceptEach(const std::function<void(UniqueFd)> &take)
             return;
         }
         take(UniqueFd(fd));
+        // One per call: the listening socket stays readable while more wait, and an empty
+        // backlog is not asked again just to hear that it is empty.
+        return;
     }
 }
 
 void BusReceiver::acceptPending()
 {
-    acceptEach([this](UniqueFd connection) {
+    acceptNext([this](UniqueFd connection) {
         if (peerUserId(connection.get()) != long(::geteuid())) {
             return; // another user's peer is dropped unheard
         }
@@ -232,7 +238,7 @@ void BusReceiver::acceptPending()
 
 void BusReceiver::refusePending()
 {
-    acceptEach([](UniqueFd) {});
+    acceptNext([](UniqueFd) {});
 }
 
 void BusReceiver::addConnection(UniqueFd fd)
@@ -244,7 +250,8 @@ void BusReceiver::addConnection(UniqueFd fd)
     // The frame is usually there already: reading it at once saves a trip through the loop,
     // and the notifier and the stall timer are only set up for a peer that keeps us waiting.
     service(connection);
-    if (connection->fd.valid() && !connection->busy && !m_closed) {
+    // Inside a send's wait the wait itself polls it; what it leaves is watched afterwards.
+    if (connection->fd.valid() && !connection->busy && !m_closed && !servingOwnWindows()) {
         watch(connection);
     }
 }
@@ -252,20 +259,53 @@ void BusReceiver::addConnection(UniqueFd fd)
 void BusReceiver::watch(const std::shared_ptr<BusConnection> &connection)
 {
     if (hasEventDispatcher()) {
-        connection->notifier.reset(
-            new QSocketNotifier(connection->fd.get(), QSocketNotifier::Read));
-        std::weak_ptr<BusReceiver> weakSelf = weak_from_this();
-        std::weak_ptr<BusConnection> weakConnection = connection;
-        QObject::connect(connection->notifier.get(), &QSocketNotifier::activated,
-                         connection->notifier.get(), [weakSelf, weakConnection] {
-                             auto self = weakSelf.lock();
-                             auto connection = weakConnection.lock();
-                             if (self && connection) {
-                                 runGuarded([&] { self->service(connection); });
-                             }
-                         });
+        if (m_spareNotifiers.empty()) {
+            auto notifier = std::unique_ptr<QSocketNotifier, LaterDeleter>(
+                new QSocketNotifier(QSocketNotifier::Read));
+            std::weak_ptr<BusReceiver> weakSelf = weak_from_this();
+            QSocketNotifier *raw = notifier.get();
+            // Serves whichever connection the notifier watches at the time.
+            QObject::connect(raw, &QSocketNotifier::activated, raw, [weakSelf, raw] {
+                const auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
+                for (const auto &candidate : self->m_connections) {
+                    if (candidate->notifier.get() == raw) {
+                        const auto connection = candidate;
+                        runGuarded([&] { self->service(connection); });
+                        return;
+                    }
+                }
+            });
+            m_spareNotifiers.push_back(std::move(notifier));
+        }
+        connection->notifier = std::move(m_spareNotifiers.back());
+        m_spareNotifiers.pop_back();
+        connection->notifier->setSocket(connection->fd.get());
+        connection->notifier->setEnabled(true);
     }
     updateStallTimer();
+}
+
+void BusReceiver::watchUnwatched()
+{
+    for (const auto &connection : readableConnections()) {
+        if (!connection->notifier) {
+            watch(connection);
+        }
+    }
+}
+
+void BusReceiver::release(std::unique_ptr<QSocketNotifier, LaterDeleter> notifier)
+{
+    if (!notifier) {
+        return;
+    }
+    notifier->setEnabled(false);
+    if (m_spareNotifiers.size() < maxSpareNotifiers && !m_closed) {
+        m_spareNotifiers.push_back(std::move(notifier));
+    }
 }
 
 void BusReceiver::service(const std::shared_ptr<BusConnection> &connection)
@@ -326,7 +366,7 @@ void BusReceiver::answer(const std::shared_ptr<BusConnection> &connection)
 
 void BusReceiver::drop(const std::shared_ptr<BusConnection> &connection)
 {
-    connection->notifier.reset();
+    release(std::move(connection->notifier));
     connection->fd.reset();
     std::erase(m_connections, connection);
     updateStallTimer();

@@ -64,6 +64,7 @@ public:
     // still get their result. Safe to call more than once.
     void close();
 
+    // Each takes the next connection that waits, if any.
     void acceptPending();
     // Accepts what waits and closes it unheard: the sender sees the window go without a result.
     void refusePending();
@@ -77,15 +78,18 @@ public:
     bool accepting(Clock::time_point now) const { return now >= m_acceptPausedUntil; }
     // The connections waiting for bytes (not those whose procedure runs).
     std::vector<std::shared_ptr<BusConnection>> readableConnections() const;
+    // Lets Qt's loop serve the connections that a wait accepted and left half read.
+    void watchUnwatched();
 
 private:
     BusReceiver() = default;
-    void acceptEach(const std::function<void(UniqueFd)> &take);
+    void acceptNext(const std::function<void(UniqueFd)> &take);
     void claim(const std::string &directory, const std::string &className,
                const std::string &windowName);
     void startNotifiers();
     void addConnection(UniqueFd fd);
     void watch(const std::shared_ptr<BusConnection> &connection);
+    void release(std::unique_ptr<QSocketNotifier, LaterDeleter> notifier);
     void drop(const std::shared_ptr<BusConnection> &connection);
     void answer(const std::shared_ptr<BusConnection> &connection);
     void updateStallTimer();
@@ -100,6 +104,9 @@ private:
     Clock::time_point m_acceptPausedUntil{};
     std::vector<std::shared_ptr<BusConnection>> m_connections;
     std::unique_ptr<QSocketNotifier, LaterDeleter> m_listenNotifier;
+    // Notifiers of finished connections, kept to serve the next ones: making and deleting
+    // one per connection cost more than the rest of the receiving.
+    std::vector<std::unique_ptr<QSocketNotifier, LaterDeleter>> m_spareNotifiers;
     std::unique_ptr<QTimer, LaterDeleter> m_stallTimer;
 };
 

@@ -47,7 +47,16 @@ int &servingDepth()
 struct DepthGuard
 {
     DepthGuard() { ++servingDepth(); }
-    ~DepthGuard() { --servingDepth(); }
+    ~DepthGuard()
+    {
+        if (--servingDepth() > 0) {
+            return;
+        }
+        // Connections still half read are handed to Qt's loop.
+        for (const auto &receiver : BusReceiver::ownReceivers()) {
+            receiver->watchUnwatched();
+        }
+    }
     DepthGuard(const DepthGuard &) = delete;
     DepthGuard &operator=(const DepthGuard &) = delete;
 };
@@ -71,6 +80,11 @@ void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &
 }
 
 } // namespace
+
+bool servingOwnWindows()
+{
+    return servingDepth() > 0;
+}
 
 short waitServingOwnWindows(int fd, short events, int timeoutMs)
 {

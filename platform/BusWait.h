@@ -14,4 +14,8 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs);
 
 inline constexpr int maxServingDepth = 32;
 
+// Whether the calling thread is inside waitServingOwnWindows: connections accepted there are
+// served by the wait, and only what is left when the outermost wait ends needs Qt's loop.
+bool servingOwnWindows();
+
 } // namespace platform

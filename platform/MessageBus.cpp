@@ -141,6 +141,9 @@ std::optional<qint32> receiveResult(int fd)
 {
     char bytes[4];
     std::size_t done = 0;
+    // The result comes only after the receiver's procedure has run: waiting first spares a
+    // read that would find nothing yet.
+    waitServingOwnWindows(fd, POLLIN, -1);
     while (done < sizeof(bytes)) {
         const IoResult step = readSome(fd, bytes + done, sizeof(bytes) - done);
         if (step.status == IoResult::Done) {

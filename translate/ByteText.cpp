@@ -49,6 +49,64 @@ std::uint64_t lowerWord(std::uint64_t word)
     return word | (upper >> 2);
 }
 
+// Whether any of the eight bytes equals `byte`.
+bool hasByte(std::uint64_t word, unsigned char byte)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    const std::uint64_t diff = word ^ (byte * ones);
+    return ((diff - ones) & ~diff & highBits) != 0;
+}
+
+} // namespace
+
+// Eight bytes tested at a time, since nearly every value holds nothing to expand.
+bool NeedsExpanding(std::string_view text)
+{
+    const auto special = [](std::uint64_t word) {
+        return hasByte(word, '\r') || hasByte(word, '\n') || hasByte(word, '\\') ||
+               hasByte(word, '<');
+    };
+    if (text.size() < 8) {
+        // The missing bytes load as zero, which is none of the four.
+        return special(loadWord(text.data(), text.size()));
+    }
+    for (std::size_t at = 0; at + 8 <= text.size(); at += 8) {
+        if (special(loadWord(text.data() + at, 8))) {
+            return true;
+        }
+    }
+    return special(loadWord(text.data() + text.size() - 8, 8));
+}
+
+namespace {
+
+// Whether any of the eight bytes is below `limit` (at most 128).
+bool hasByteBelow(std::uint64_t word, unsigned char limit)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    return ((word - limit * ones) & ~word & highBits) != 0;
+}
+
+} // namespace
+
+bool NeedsNormalising(std::string_view text)
+{
+    if (text.size() < 8) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
+    }
+    for (std::size_t at = 0; at + 8 <= text.size(); at += 8) {
+        if (hasByteBelow(loadWord(text.data() + at, 8), '!')) {
+            return true;
+        }
+    }
+    return hasByteBelow(loadWord(text.data() + text.size() - 8, 8), '!');
+}
+
+namespace {
+
 bool hasAsciiLetter(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(), [](char ch) {
@@ -94,14 +152,48 @@ void lowerInPlace(std::string &text)
     }
 }
 
+void appendLowered(std::string &text, std::string_view source)
+{
+    const std::size_t at = text.size();
+    text.resize(at + source.size());
+    char *out = text.data() + at;
+    const std::size_t size = source.size();
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = lowerAscii(source[i]);
+        }
+        return;
+    }
+    // Words straight from the source to their place: nothing written is read back.
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        storeWord(out + i, lowerWord(loadWord(source.data() + i, 8)));
+    }
+    if (i < size) {
+        storeWord(out + size - 8, lowerWord(loadWord(source.data() + size - 8, 8)));
+    }
+}
+
 std::uint64_t lowerHash(std::string_view text)
 {
     constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ lowerWord(word)) * multiplier;
+        return hash ^ (hash >> 32);
+    };
     std::uint64_t hash = text.size() * multiplier;
-    for (std::size_t at = 0; at < text.size(); at += 8) {
-        const std::size_t length = std::min<std::size_t>(8, text.size() - at);
-        hash = (hash ^ lowerWord(loadWord(text.data() + at, length))) * multiplier;
-        hash ^= hash >> 32;
+    if (text.size() < 8) {
+        hash = mix(hash, loadWord(text.data(), text.size()));
+    } else {
+        std::size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            hash = mix(hash, loadWord(text.data() + at, 8));
+        }
+        // The last word overlaps the one before: one load instead of a byte loop. The length
+        // is in the hash already, so texts that differ only there still hash apart.
+        if (at < text.size()) {
+            hash = mix(hash, loadWord(text.data() + text.size() - 8, 8));
+        }
     }
     // The low bits pick the slot; let them depend on every byte.
     hash *= multiplier;
@@ -113,14 +205,19 @@ bool equalsLowered(std::string_view lowered, std::string_view text)
     if (lowered.size() != text.size()) {
         return false;
     }
-    for (std::size_t at = 0; at < text.size(); at += 8) {
-        const std::size_t length = std::min<std::size_t>(8, text.size() - at);
-        if (loadWord(lowered.data() + at, length) !=
-            lowerWord(loadWord(text.data() + at, length))) {
+    if (text.size() < 8) {
+        return loadWord(lowered.data(), text.size()) ==
+               lowerWord(loadWord(text.data(), text.size()));
+    }
+    const auto equalAt = [&](std::size_t at) {
+        return loadWord(lowered.data() + at, 8) == lowerWord(loadWord(text.data() + at, 8));
+    };
+    for (std::size_t at = 0; at + 8 <= text.size(); at += 8) {
+        if (!equalAt(at)) {
             return false;
         }
     }
-    return true;
+    return equalAt(text.size() - 8);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix)
@@ -167,6 +264,9 @@ std::string ReplaceAll(std::string_view source, std::string_view search,
 
 void NormaliseKey(std::string &key)
 {
+    if (!NeedsNormalising(key)) {
+        return;
+    }
     std::size_t out = 0;
     for (char ch : key) {
         if (ch == '\r' || ch == '\n' || ch == '\t') {
@@ -183,8 +283,7 @@ void NormaliseKey(std::string &key)
 void ExpandValue(std::string &value, std::string_view appName)
 {
     // Most values hold nothing to expand.
-    if (std::none_of(value.begin(), value.end(),
-                     [](char ch) { return ch == '\r' || ch == '\n' || ch == '\\' || ch == '<'; })) {
+    if (!NeedsExpanding(value)) {
         return;
     }
     std::replace(value.begin(), value.end(), '\r', ' ');

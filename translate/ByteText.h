@@ -14,6 +14,8 @@ inline char lowerAscii(char ch)
 }
 std::string lowerAscii(std::string_view text);
 void lowerInPlace(std::string &text);
+// Appends `source` to `text` with A to Z lowercased.
+void appendLowered(std::string &text, std::string_view source);
 
 // A hash of the text with A to Z lowercased, and a comparison of an already lowercased text
 // with one that is lowercased on the fly: a lookup needs no lowercased copy of its key.
@@ -36,9 +38,16 @@ std::size_t FindOccurrence(std::string_view sub, std::string_view text, std::siz
 std::string ReplaceAll(std::string_view source, std::string_view search,
                        std::string_view replacement, bool ignoreCase);
 
+// Whether NormaliseKey would change the (lowercased) text: it holds a blank, a tab or a line
+// break. Most keys hold none.
+bool NeedsNormalising(std::string_view text);
+
 // Line breaks and tabs become blanks, runs of blanks shrink to one, leading blanks go; one
 // trailing blank may stay. Expects a lowercased key.
 void NormaliseKey(std::string &key);
+
+// Whether ExpandValue might change the text: it holds a line break, a backslash or a "<".
+bool NeedsExpanding(std::string_view text);
 
 // Line breaks become blanks, then "\n" becomes a real line break, then "<%APPNAME%>" in any
 // letter case becomes `appName`.

@@ -14,10 +14,29 @@ void TDictionary::Clear()
     m_mask = 0;
 }
 
+void TDictionary::Reserve(std::size_t bytes)
+{
+    m_text.reserve(bytes);
+    // A record takes a few dozen bytes ("[key]=value|$$" and a line break); files of much
+    // shorter ones grow the list as they load.
+    m_entries.reserve(bytes / 32);
+}
+
 void TDictionary::Add(std::string_view key, std::string_view value)
 {
-    const Entry entry{m_text.size(), key.size(), m_text.size() + key.size(), value.size()};
+    const Entry entry{m_text.size(), key.size(), m_text.size() + key.size(), value.size(),
+                      bytetext::lowerHash(key)};
     m_text.append(key);
+    m_text.append(value);
+    m_entries.push_back(entry);
+}
+
+void TDictionary::AddLoweringKey(std::string_view key, std::string_view value)
+{
+    // The hash lowercases as it goes, so the key as given hashes like its lowercased copy.
+    const Entry entry{m_text.size(), key.size(), m_text.size() + key.size(), value.size(),
+                      bytetext::lowerHash(key)};
+    bytetext::appendLowered(m_text, key);
     m_text.append(value);
     m_entries.push_back(entry);
 }
@@ -38,9 +57,8 @@ std::string_view TDictionary::Value(std::size_t index) const
     return std::string_view(m_text).substr(entry.valueAt, entry.valueLength);
 }
 
-std::size_t TDictionary::slotOf(std::string_view key, std::uint32_t &tag) const
+std::size_t TDictionary::slotOf(std::uint64_t hash, std::uint32_t &tag) const
 {
-    const std::uint64_t hash = bytetext::lowerHash(key);
     tag = static_cast<std::uint32_t>(hash >> 32);
     return hash & m_mask;
 }
@@ -51,17 +69,18 @@ void TDictionary::BuildIndex()
         throw platform::EIntOverflow();
     }
     std::size_t size = 16;
-    while (size < m_entries.size() * 2) {
+    // At most two thirds full: short probe runs, and a table small enough to stay in cache.
+    while (size < m_entries.size() + m_entries.size() / 2) {
         size *= 2;
     }
     m_slots.assign(size, Slot{0, 0});
     m_mask = size - 1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const std::string_view key = keyOf(m_entries[i]);
         std::uint32_t tag = 0;
-        std::size_t at = slotOf(key, tag);
+        std::size_t at = slotOf(m_entries[i].hash, tag);
         while (m_slots[at].entry != 0 &&
-               (m_slots[at].tag != tag || keyOf(m_entries[m_slots[at].entry - 1]) != key)) {
+               (m_slots[at].tag != tag ||
+                keyOf(m_entries[m_slots[at].entry - 1]) != keyOf(m_entries[i]))) {
             at = (at + 1) & m_mask;
         }
         if (m_slots[at].entry == 0) {
@@ -76,7 +95,8 @@ std::size_t TDictionary::Find(std::string_view key) const
         return NotFound;
     }
     std::uint32_t tag = 0;
-    for (std::size_t at = slotOf(key, tag); m_slots[at].entry != 0; at = (at + 1) & m_mask) {
+    for (std::size_t at = slotOf(bytetext::lowerHash(key), tag); m_slots[at].entry != 0;
+         at = (at + 1) & m_mask) {
         const Slot &slot = m_slots[at];
         if (slot.tag == tag && bytetext::equalsLowered(keyOf(m_entries[slot.entry - 1]), key)) {
             return slot.entry - 1;

@@ -17,7 +17,12 @@ public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
     void Clear();
+    // Room for the entries of a file of `bytes` bytes, so that loading a file of known size
+    // seldom copies what it has loaded so far.
+    void Reserve(std::size_t bytes);
     void Add(std::string_view key, std::string_view value);
+    // As Add, with A to Z of the key lowercased on the way in.
+    void AddLoweringKey(std::string_view key, std::string_view value);
     // Makes the entries added so far findable.
     void BuildIndex();
 
@@ -35,6 +40,7 @@ private:
         std::size_t keyLength;
         std::size_t valueAt;
         std::size_t valueLength;
+        std::uint64_t hash; // taken while the key is at hand, so indexing rereads no key
     };
     struct Slot
     {
@@ -43,7 +49,7 @@ private:
     };
 
     std::string_view keyOf(const Entry &entry) const;
-    std::size_t slotOf(std::string_view key, std::uint32_t &tag) const;
+    std::size_t slotOf(std::uint64_t hash, std::uint32_t &tag) const;
 
     std::string m_text;
     std::vector<Entry> m_entries;

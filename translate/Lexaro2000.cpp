@@ -16,18 +16,17 @@
 namespace {
 
 const std::string kTerminator = "|$$";
+// Larger files grow their dictionary as they load rather than reserve it all up front.
+constexpr qint64 kMaxReserve = qint64(64) << 20;
 
-// Sets `target` to the part of `record` of `count` bytes that starts at 1-based `position`;
-// empty when the count is zero or negative.
-void assignPart(std::string &target, std::string_view record, std::ptrdiff_t position,
-                std::ptrdiff_t count)
+// The part of `record` of `count` bytes that starts at 1-based `position`; empty when the
+// count is zero or negative.
+std::string_view partOf(std::string_view record, std::ptrdiff_t position, std::ptrdiff_t count)
 {
     if (count <= 0) {
-        target.clear();
-        return;
+        return {};
     }
-    target.assign(
-        record.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count)));
+    return record.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count));
 }
 
 // 1-based position of the first occurrence, 0 when absent.
@@ -96,6 +95,10 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
         QBuffer content;
         content.setData(languageencoding::toWindows1252(stream.readAll()));
         content.open(QIODevice::ReadOnly);
+        // Keys and values never take more bytes than the records that hold them.
+        if (content.size() <= kMaxReserve) {
+            m_dictionary.Reserve(static_cast<std::size_t>(content.size()));
+        }
         TRecordReader reader(content, kTerminator);
         std::string_view record;
         while (reader.ReadToDelimiter(record)) {
@@ -116,12 +119,24 @@ void TLexaro2000::addRecord(std::string_view record)
     // The reader ends every record with its first terminator.
     const auto terminator = static_cast<std::ptrdiff_t>(record.size() - kTerminator.size()) + 1;
 
-    assignPart(m_key, record, open + 1, separator - open - 1);
-    bytetext::lowerInPlace(m_key);
-    bytetext::NormaliseKey(m_key);
-    assignPart(m_value, record, separator + 2, terminator - separator - 2);
-    bytetext::ExpandValue(m_value, m_appName);
-    m_dictionary.Add(m_key, m_value);
+    const std::string_view key = partOf(record, open + 1, separator - open - 1);
+    const std::string_view value = partOf(record, separator + 2, terminator - separator - 2);
+    // Most records need neither step, and then go into the dictionary without a copy of
+    // their own.
+    std::string_view storedKey = key;
+    if (bytetext::NeedsNormalising(key)) {
+        m_key.assign(key);
+        bytetext::lowerInPlace(m_key);
+        bytetext::NormaliseKey(m_key);
+        storedKey = m_key;
+    }
+    if (bytetext::NeedsExpanding(value)) {
+        m_value.assign(value);
+        bytetext::ExpandValue(m_value, m_appName);
+        m_dictionary.AddLoweringKey(storedKey, m_value);
+    } else {
+        m_dictionary.AddLoweringKey(storedKey, value);
+    }
 }
 
 void TLexaro2000::Translate(const std::string &key, const std::vector<std::string> &args,

@@ -35,12 +35,16 @@ bool TRecordReader::readBlock()
         return false;
     }
     dropConsumed();
+    // A random-access stream gives whatever it holds, so a few large reads take the place
+    // of many small ones; a sequential one is never asked for more than a block, which
+    // might block waiting for bytes that belong to somebody else.
+    const qint64 block = m_stream.isSequential() ? BlockSize : LargeBlockSize;
     const std::size_t oldSize = m_buffer.size();
-    m_buffer.resize(oldSize + BlockSize);
-    const qint64 got = m_stream.read(m_buffer.data() + oldSize, BlockSize);
+    m_buffer.resize(oldSize + static_cast<std::size_t>(block));
+    const qint64 got = m_stream.read(m_buffer.data() + oldSize, block);
     const std::size_t kept = got > 0 ? static_cast<std::size_t>(got) : 0;
     m_buffer.resize(oldSize + kept);
-    if (kept < static_cast<std::size_t>(BlockSize)) {
+    if (kept < static_cast<std::size_t>(block)) {
         m_ended = true;
     }
     return kept > 0;

@@ -7,7 +7,8 @@
 // Reads the records of a language file: each record runs up to and including the first
 // occurrence of the delimiter behind the previous record (A to Z compared without case).
 //
-// The stream is read once, front to back, in blocks of 256 bytes; a short block ends it.
+// The stream is read once, front to back, in blocks of 256 bytes (64 KiB when it allows
+// random access); a short block ends it.
 // Bytes read beyond a record stay buffered for the next one, which is the same as seeking
 // back behind the record and reading again, minus the repeated reads. Each byte is searched
 // once, so a stream without any delimiter costs linear time, not a re-scan per block.
@@ -15,6 +16,7 @@ class TRecordReader
 {
 public:
     static constexpr qint64 BlockSize = 256;
+    static constexpr qint64 LargeBlockSize = qint64(64) * 1024; // for random-access streams
 
     // Starts at the stream's current position; the stream stays the caller's.
     TRecordReader(QIODevice &stream, std::string_view delimiter);

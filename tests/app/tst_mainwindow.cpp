@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,27 @@ QString percentText(TNumLab *label)
 {
     return label->BuildDisplayText(QFontMetrics(label->font())).value();
 }
+
+// Counts the paint events that each widget receives while it is installed.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    int paints(const QWidget *widget) const { return m_paints.value(widget); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++m_paints[watched];
+        }
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> m_paints;
+};
 
 } // namespace
 
@@ -319,6 +341,50 @@ private Q_SLOTS:
         const QImage shot = form->grab().toImage();
         QCOMPARE(QColor(shot.pixel(200, 400)), QColor(255, 128, 0));
         QCOMPARE(QColor(shot.pixel(210, 95)), QColor(255, 0, 0)); // the red channel panel
+    }
+
+    // Painting is counted, not timed, so a cascade that paints the window over and over shows
+    // up here without a clock: within one locked step every display reaches the screen, each
+    // at most once per handler that changed it, and the large mix panel once in all.
+    void aLockedStepPaintsEachDisplayOnce()
+    {
+        const auto program = shownForm();
+        TForm1 *form = program->form.get();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->CBoxGray->setChecked(true);
+        QCoreApplication::processEvents();
+        QScreen *screen = form->screen();
+        const QPoint mixAt = form->PnlTintara->geometry().center();
+        QCOMPARE(screen->grabWindow(form->winId()).toImage().pixelColor(mixAt),
+                 QColor(128, 128, 128));
+
+        PaintCounter counter;
+        form->SBarRed->setValue(200);
+        const QImage onScreen =
+            screen->grabWindow(form->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+
+        const QList<QWidget *> displays = {
+            form->PnlRed,   form->PnlGreen, form->PnlBlue,  form->NLabRed,  form->NLabGreen,
+            form->NLabBlue, form->NLabHexR, form->NLabHexG, form->NLabHexB, form->PnlTintara};
+        for (QWidget *display : displays) {
+            QVERIFY2(counter.paints(display) == 1, qPrintable(QStringLiteral("%1 painted %2 times")
+                                                                  .arg(display->objectName())
+                                                                  .arg(counter.paints(display))));
+        }
+        // The code changes in each of the three handlers.
+        QVERIFY2(counter.paints(form->EdHtmlCode) >= 1 && counter.paints(form->EdHtmlCode) <= 3,
+                 qPrintable(QString::number(counter.paints(form->EdHtmlCode))));
+        for (QWidget *bar : {form->SBarRed, form->SBarGreen, form->SBarBlue}) {
+            QVERIFY2(counter.paints(bar) <= 1, qPrintable(bar->objectName()));
+        }
+
+        // The screen, not only the widgets, shows the new grey once the step has returned.
+        QCOMPARE(onScreen.pixelColor(mixAt), QColor(200, 200, 200));
+        QCOMPARE(onScreen.pixelColor(form->PnlBlue->geometry().topLeft() + QPoint(10, 10)),
+                 QColor(0, 0, 200));
+        const QRect hex = form->NLabHexB->geometry();
+        QCOMPARE(onScreen.copy(hex),
+                 form->NLabHexB->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     void exitClosesTheWindow()

@@ -2,6 +2,7 @@
 #include "numlab/NumLab.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/RepaintBatch.h"
 
 #include <QImage>
 #include <QPainter>
@@ -170,6 +171,41 @@ private Q_SLOTS:
         QCOMPARE(redraws, 1);
         label->setEmpty(true); // no display text, so the hook stays silent
         QCOMPARE(redraws, 1);
+    }
+
+    // Inside a batch of change handlers the setter still composes the new picture at once;
+    // only the trip to the screen waits for the batch, and it reuses that picture.
+    void aBatchDefersTheScreenNotThePicture()
+    {
+        auto label = hexLabel();
+        auto reference = hexLabel();
+        reference->setValue(171);
+        int redraws = 0;
+        label->setOnBeforeDisplay([&](TNumLab *, QString &) { ++redraws; });
+        label->show();
+        QVERIFY(QTest::qWaitForWindowExposed(label.get()));
+        redraws = 0;
+        {
+            const platform::RepaintBatch batch(label.get());
+            label->setValue(171);
+            QCOMPARE(redraws, 1); // composed before the setter returned
+            QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+            label->setValue(172);
+            QCOMPARE(redraws, 2);
+        }
+        QCOMPARE(redraws, 2); // the batch's paint showed the picture already composed
+        label->setValue(173); // outside a batch: drawn on screen at once, as before
+        QCOMPARE(redraws, 3);
+
+        // A picture composed in a batch never outlives a change made while hidden.
+        reference->setValue(99);
+        {
+            const platform::RepaintBatch batch(label.get());
+            label->setValue(174);
+            label->hide();
+            label->setValue(99);
+            QCOMPARE(label->grab().toImage(), reference->grab().toImage());
+        }
     }
 
     void displayText_data()

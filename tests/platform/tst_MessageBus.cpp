@@ -119,6 +119,7 @@ private Q_SLOTS:
     void oversizedBlockIsRefused();
     void stalledPeerIsDroppedWithoutBlockingOthers();
     void stalledPeerIsDroppedWhileThisThreadSends();
+    void frameBegunDuringASendIsFinishedFromTheEventLoop();
     void receiverEndingWithoutResultFailsTheSend();
     void receiverOutOfDescriptorsRecovers();
     void foreignUserIsDropped();
@@ -428,6 +429,29 @@ void TestMessageBus::stalledPeerIsDroppedWhileThisThreadSends()
     QVERIFY2(droppedAfter >= 4500 && droppedAfter < 15000,
              qPrintable(QString::number(droppedAfter)));
     QVERIFY(received.messages.empty());
+}
+
+// A frame that the wait of a send began to read, and that arrives whole only after the send
+// returned, is served by the event loop: the wait hands over what it leaves.
+void TestMessageBus::frameBegunDuringASendIsFinishedFromTheEventLoop()
+{
+    Received received;
+    const auto window = recordingWindow(received, 8);
+    Received own;
+    const auto answering = recordingWindow(own, 5);
+    UniqueFd late = rawConnect(window->handle());
+    rawWrite(late.get(), header(5) + "ab");
+    // Both windows' connections wait before the send does: its wait accepts them together.
+    QCOMPARE(sendCopyData(answering->handle(), 0, 0, "now"), std::optional<qint32>(5));
+    QVERIFY(received.messages.empty());
+
+    rawWrite(late.get(), "cde");
+    QTRY_COMPARE(received.messages.size(), std::size_t(1));
+    QCOMPARE(received.messages[0].data, QByteArray("abcde"));
+    QVERIFY(pollOne(late.get(), POLLIN, 10000) & POLLIN);
+    qint32 result = 0;
+    QCOMPARE(::recv(late.get(), &result, sizeof(result), 0), ssize_t(sizeof(result)));
+    QCOMPARE(result, 8);
 }
 
 void TestMessageBus::receiverEndingWithoutResultFailsTheSend()

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void findOccurrence_data();
     void findOccurrence();
     void caseFoldingTouchesOnlyAToZ();
+    void quickChecksSeeEveryByteThatMatters();
     void lookupAcrossWordLengths();
 
     void load_data();
@@ -211,10 +212,39 @@ void TestTranslateDictionary::caseFoldingTouchesOnlyAToZ()
         QCOMPARE(qbytes(text), qbytes(expected.substr(offset)));
         QVERIFY(bytetext::equalsLowered(text, all.substr(offset)));
         QCOMPARE(bytetext::lowerHash(all.substr(offset)), bytetext::lowerHash(text));
+        std::string appended = "Head";
+        bytetext::appendLowered(appended, all.substr(offset));
+        QCOMPARE(qbytes(appended), "Head" + qbytes(expected.substr(offset)));
     }
     QVERIFY(!bytetext::equalsLowered("\xe4", "\xc4"));
     QVERIFY(!bytetext::equalsLowered("[", "{"));
     QVERIFY(!bytetext::equalsLowered("abc", "ABCD"));
+}
+
+// Loading skips normalising and expanding when these say there is nothing to do, eight bytes
+// at a time; a byte they miss at any place would load a record wrongly.
+void TestTranslateDictionary::quickChecksSeeEveryByteThatMatters()
+{
+    const auto normalising = [](const std::string &text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
+    };
+    const auto expanding = [](const std::string &text) {
+        return text.find_first_of("\r\n\\<") != std::string::npos;
+    };
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t position = 0; position < length; ++position) {
+            for (const char byte : {'\r', '\n', '\t', ' ', '\\', '<', '\x01', '!', '=', 'a'}) {
+                std::string text(length, 'k');
+                text[position] = byte;
+                QCOMPARE(bytetext::NeedsNormalising(text), normalising(text));
+                QCOMPARE(bytetext::NeedsExpanding(text), expanding(text));
+            }
+        }
+    }
+    QVERIFY(!bytetext::NeedsNormalising(""));
+    QVERIFY(!bytetext::NeedsExpanding(""));
+    QVERIFY(!bytetext::NeedsNormalising("\xa0\xff\x80"));
 }
 
 void TestTranslateDictionary::lookupAcrossWordLengths()
@@ -361,7 +391,9 @@ void TestTranslateDictionary::readerBlocks_data()
     QTest::addColumn<int>("split");
 
     // Offsets where the first terminator begins, around the first two block boundaries.
-    for (int split : {0, 1, 250, 253, 254, 255, 256, 257, 258, 509, 510, 511, 512}) {
+    // Random-access streams are read in blocks of 64 KiB: the same around those.
+    for (int split : {0, 1, 250, 253, 254, 255, 256, 257, 258, 509, 510, 511, 512, 65533, 65534,
+                      65535, 65536, 65537}) {
         QTest::newRow(qPrintable(QString::number(split))) << split;
     }
 }
