@@ -9,7 +9,7 @@
 // The command line of mentaro-server.
 struct ServerOptions
 {
-    enum class Mode { Serve, SendParams, SendQuit, SendCommand, Help };
+    enum class Mode { Serve, SendParams, SendQuit, SendCommand, Help, Version };
 
     Mode mode = Mode::Serve;
     std::string suffix = "00000000";
@@ -24,7 +24,7 @@ struct ServerOptions
 
     // Throws platform::Exception with a message that says what is wrong.
     static ServerOptions parse(const QStringList &arguments);
-};
 
-// The text that --help prints.
-extern const char *const ServerUsage;
+    // What --help prints.
+    static QString helpText();
+};

@@ -43,11 +43,18 @@ int serve(const ServerOptions &options)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mentaro-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TINTARA_VERSION));
     try {
         const ServerOptions options = ServerOptions::parse(QCoreApplication::arguments());
         switch (options.mode) {
         case ServerOptions::Mode::Help:
-            std::fputs(ServerUsage, stdout);
+            std::fputs(ServerOptions::helpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case ServerOptions::Mode::Version:
+            std::fprintf(stdout, "%s %s\n",
+                         QCoreApplication::applicationName().toLocal8Bit().constData(),
+                         QCoreApplication::applicationVersion().toLocal8Bit().constData());
             return 0;
         case ServerOptions::Mode::Serve:
             return serve(options);

@@ -78,6 +78,13 @@ private Q_SLOTS:
     void truncatedRequestsFail_data();
     void truncatedRequestsFail();
     void options();
+    void optionArgumentsTakenAsTheyAre_data();
+    void optionArgumentsTakenAsTheyAre();
+    void badCommandLines_data();
+    void badCommandLines();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void helpNamesEveryOption();
 
 private:
     std::unique_ptr<ServerCore> makeCore(const std::string &settingsText = {});
@@ -337,6 +344,131 @@ void TestServerCore::options()
     QVERIFY_THROWS_EXCEPTION(platform::Exception, parse({"--suffix"}));
     QVERIFY_THROWS_EXCEPTION(platform::Exception, parse({"--send-command", "Demo", "x"}));
     QVERIFY_THROWS_EXCEPTION(platform::Exception, parse({"--bogus"}));
+}
+
+namespace {
+
+ServerOptions parseServerOptions(const QStringList &arguments)
+{
+    return ServerOptions::parse(QStringList{"mentaro-server"} + arguments);
+}
+
+std::vector<std::string> stdStrings(const QStringList &texts)
+{
+    std::vector<std::string> result;
+    for (const QString &text : texts) {
+        result.push_back(text.toStdString());
+    }
+    return result;
+}
+
+} // namespace
+
+void TestServerCore::optionArgumentsTakenAsTheyAre_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<bool>("serverDown");
+
+    QTest::newRow("params after the title look like options")
+        << QStringList{"--send-params", "Demo", "--suffix", "x", "--help", "--"} << "00000000"
+        << ""
+        << "Demo" << QStringList{"--suffix", "x", "--help", "--"} << "" << false;
+    QTest::newRow("params with = and options before")
+        << QStringList{"--suffix=ab", "--content", "/c", "--send-params=Demo", "-v"} << "ab"
+        << "/c"
+        << "Demo" << QStringList{"-v"} << "" << false;
+    QTest::newRow("params empty") << QStringList{"--send-params", "Demo"} << "00000000"
+                                  << ""
+                                  << "Demo" << QStringList{} << "" << false;
+    QTest::newRow("an option's value that names another option")
+        << QStringList{"--content", "--send-params", "--send-quit", "-h"} << "00000000"
+        << "--send-params"
+        << "-h" << QStringList{} << "" << false;
+    QTest::newRow("payload that looks like an option")
+        << QStringList{"--send-command", "Demo", "7", "--server-down"} << "00000000"
+        << ""
+        << "Demo" << QStringList{} << "--server-down" << false;
+    QTest::newRow("options after the payload still count")
+        << QStringList{"--send-command=Demo", "7", "hi", "--suffix", "cd"} << "cd"
+        << ""
+        << "Demo" << QStringList{} << "hi" << false;
+    QTest::newRow("server down before the quit")
+        << QStringList{"--server-down", "--send-quit", "pid:12"} << "00000000"
+        << ""
+        << "pid:12" << QStringList{} << "" << true;
+}
+
+void TestServerCore::optionArgumentsTakenAsTheyAre()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, suffix);
+    QFETCH(QString, content);
+    QFETCH(QString, title);
+    QFETCH(QStringList, params);
+    QFETCH(QString, payload);
+    QFETCH(bool, serverDown);
+    const ServerOptions options = parseServerOptions(arguments);
+    QCOMPARE(options.suffix, suffix.toStdString());
+    QCOMPARE(options.contentDirectory, content);
+    QCOMPARE(options.title, title.toStdString());
+    QCOMPARE(options.params, stdStrings(params));
+    QCOMPARE(options.payload, payload.toStdString());
+    QCOMPARE(options.serverDown, serverDown);
+}
+
+void TestServerCore::badCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("send-params without a title") << QStringList{"--send-params"};
+    QTest::newRow("send-command without a code") << QStringList{"--send-command", "Demo"};
+    QTest::newRow("two things to send")
+        << QStringList{"--send-quit", "Demo", "--send-command", "Demo", "1"};
+    QTest::newRow("a stray argument") << QStringList{"Demo"};
+    QTest::newRow("a stray argument after --") << QStringList{"--", "--suffix"};
+    QTest::newRow("an unknown short option") << QStringList{"-x"};
+    QTest::newRow("a value for a switch") << QStringList{"--server-down=yes"};
+}
+
+void TestServerCore::badCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY_THROWS_EXCEPTION(platform::Exception, parseServerOptions(arguments));
+}
+
+void TestServerCore::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("mode");
+    const int help = int(ServerOptions::Mode::Help);
+    const int version = int(ServerOptions::Mode::Version);
+    QTest::newRow("--help") << QStringList{"--help"} << help;
+    QTest::newRow("-h") << QStringList{"-h"} << help;
+    QTest::newRow("--help-all") << QStringList{"--help-all"} << help;
+    QTest::newRow("help wins over a mode") << QStringList{"--send-quit", "Demo", "-h"} << help;
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    QTest::newRow("-v") << QStringList{"--suffix", "ab", "-v"} << version;
+}
+
+void TestServerCore::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, mode);
+    QCOMPARE(int(parseServerOptions(arguments).mode), mode);
+}
+
+void TestServerCore::helpNamesEveryOption()
+{
+    const QString help = ServerOptions::helpText();
+    for (const char *option :
+         {"--suffix", "--content", "--settings", "--send-params", "--send-quit", "--server-down",
+          "--send-command", "--help", "--version", "pid:N", "[strings]"}) {
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerCore)
