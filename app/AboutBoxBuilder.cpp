@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AboutBoxBuilder.h"
 
 #include "AboutBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ColorCode.h"
 
 #include <algorithm>

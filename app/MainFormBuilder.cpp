@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MainFormBuilder.h"
 
 #include "FormBuilding.h"

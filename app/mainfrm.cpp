@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainfrm.h"
 
 #include "AboutBox.h"

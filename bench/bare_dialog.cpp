@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least any Qt Widgets program can do: show one empty dialog. The yardstick for how
 // fast tintara comes up and how much memory it holds. With --text the dialog also shows one
 // line of text, the least a program that shows any words can do.

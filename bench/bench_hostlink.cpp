@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GetEnvValue request answered by the real mentaro-server process, beside a raw baseline:
 // a process that does the same two Unix-socket connections and frames (the request out, the
 // reply sent back while the request waits) and nothing else.

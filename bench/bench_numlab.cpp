@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a value change costs on screen: the numeric label (composed off screen and painted at
 // once) beside a stock QLabel that changes its text and repaints, and one locked step of the
 // colour mixer with every synchronous redraw of its cascade beside its floor, the same

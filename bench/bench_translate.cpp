@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a 20,000-record language file (about 1 MB) and looking up every key, beside the
 // floor: reading the same file into memory and finding every terminator in it.
 #include "translate/Lexaro2000.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program and reports how long it took until a window with the given title was
 // mapped, and the program's resident memory then. One X connection listens for the map
 // instead of polling, so the measurement neither loads the X server nor lags behind it.

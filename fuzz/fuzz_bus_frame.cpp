@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes for the message bus's readers: the wire frame (fed in pieces whose sizes the
 // input chooses), the window descriptor and the registry file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes host-link payloads of every kind the client reads: counted strings, entity records,
 // data blocks, the replies of each request and every command that HandleMessage dispatches.
 #include "hostformat/CommandCodes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes every request the substitute server reads, with a content directory to serve from
 // and a launcher that never starts anything.
 #include "hostformat/MentaroMessageStream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a language file, then lookups of keys taken from the input and of every
 // stored key; the index must agree with a scan of the keys in file order.
 #include "translate/Lexaro2000.h"

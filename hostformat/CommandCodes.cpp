@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CommandCodes.h"
 
 const char *CommandName(quint32 command)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Entity.h"
 
 #include "EntityOwner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MentaroMessageStream.h"
 
 #include "EMentaro.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ParamsText.h"
 
 std::string ParamsToText(const std::vector<std::string> &params)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ServerDiscovery.h"
 
 #include "CommandLine.h"

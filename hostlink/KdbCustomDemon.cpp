@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KdbCustomDemon.h"
 
 #include "LanguageFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KdbDemonClient.h"
 
 #include "hostformat/CommandCodes.h"

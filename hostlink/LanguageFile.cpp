@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LanguageFile.h"
 
 #include "platform/ExePath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "NumLab.h"
 
 #include "numlab/RawText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numlab/NumberHelpers.h"
 
 #include "numlab/DigitString.h"

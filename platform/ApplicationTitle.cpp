@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ApplicationTitle.h"
 
 #include "ExePath.h"

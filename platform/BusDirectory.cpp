@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BusDirectory_p.h"
 
 #include "platform/Exception.h"

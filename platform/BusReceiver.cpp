@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BusReceiver_p.h"
 
 #include "BusDirectory_p.h"

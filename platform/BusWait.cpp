@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/BusWait.h"
 
 #include "BusReceiver_p.h"

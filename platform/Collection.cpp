@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Collection.h"
 
 #include "Exception.h"

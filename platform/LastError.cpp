@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/LastError.h"
 
 #include <cerrno>

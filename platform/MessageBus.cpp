@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/MessageBus.h"
 
 #include "BusDirectory_p.h"

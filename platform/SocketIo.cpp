@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SocketIo_p.h"
 
 #include "platform/Exception.h"

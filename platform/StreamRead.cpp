@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StreamRead.h"
 
 #include "Exception.h"

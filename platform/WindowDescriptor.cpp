@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowDescriptor_p.h"
 
 #include "BusFrame_p.h"

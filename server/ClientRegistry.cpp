@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ClientRegistry.h"
 
 #include "hostformat/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ContentDirectory.h"
 
 #include "platform/Exception.h"

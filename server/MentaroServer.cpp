@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MentaroServer.h"
 
 #include "hostformat/CommandCodes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ServerOptions.h"
 
 #include "platform/Cp1252.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ServerSettings.h"
 
 #include "platform/Exception.h"

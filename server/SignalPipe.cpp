@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SignalPipe.h"
 
 #include "platform/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ControlClient.h"
 #include "MentaroServer.h"
 #include "ServerOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DTLabel.h"
 
 #include "platform/PropertyStore.h"

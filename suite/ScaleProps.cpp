@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScaleProps.h"
 
 #include "platform/PropertyStore.h"

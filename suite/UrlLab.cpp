@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UrlLab.h"
 
 #include "VantixError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ComponentWalk_p.h"
 
 #include "Lexaro2000.h"

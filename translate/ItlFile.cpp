@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ItlFile.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LanguageEncoding.h"
 
 #include "platform/Cp1252.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Lexaro2000.h"
 
 #include "ByteText.h"

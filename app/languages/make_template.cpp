@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the English language template: the language file that the program's own writer of
 // missing texts produces when the program starts without one, both windows built and
 // translated as at start, offscreen.

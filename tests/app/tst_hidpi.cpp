@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // At a device pixel ratio of 2 (CTest runs this with QT_SCALE_FACTOR=2): the numeric labels
 // are composed at device pixels, so their texts are as sharp as a plain label's, and the
 // button glyphs have pictures of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language files that ship: the English template as the program's own writer leaves it,
 // and the German translation of every text in it, read by the program as at start.
 #include "app/AboutBox.h"

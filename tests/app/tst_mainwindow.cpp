@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour mixer window driven as a person drives it: keys, clicks and the lock.
 #include "app/AboutBox.h"
 #include "app/ColorCode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up as the entry runs it: the language file beside the executable, the icon it
 // names, the About box shown first and filled in, and its links.
 #include "app/AboutBox.h"

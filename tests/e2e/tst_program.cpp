@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program: the real tintara and mentaro-server as separate processes on a display
 // and a bus of their own, seen and driven from outside.
 #include "ProgramUnderTest.h"

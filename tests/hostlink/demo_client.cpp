@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program with a host-link component on its window, for the whole-program tests.
 // Environment: DEMO_USE_SERVER (default 1), DEMO_MULTISTART (default 0), DEMO_DENY_QUIT
 // (default 0), DEMO_NESTED_CODE (a command code whose arrival makes the handler ask the server

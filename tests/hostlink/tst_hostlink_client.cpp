@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client component against a scripted server window in the same process: every request
 // and its reply, replies that arrive during a request, quit notices and broken messages.
 #include "StdStringCompare.h"

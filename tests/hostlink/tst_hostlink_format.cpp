@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message format, the peer record and the text rules of the host link, in process.
 #include "StdStringCompare.h"
 #include "hostformat/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host link between real processes: mentaro-server and demo_client, each test on a bus
 // directory of its own.
 #include "BusDirectory_p.h"

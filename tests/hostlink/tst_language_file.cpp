@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which language file the program reads without the host server: the one beside the
 // executable, else the installed one of the user's language.
 #include "hostlink/LanguageFile.h"

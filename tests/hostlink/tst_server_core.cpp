@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the substitute server answers, without the bus: the content directory's boundary,
 // the settings file, the registry of clients and the start of programs.
 #include "StdStringCompare.h"

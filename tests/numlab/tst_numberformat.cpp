@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numlab/NumberFormat.h"
 
 #include <QTest>

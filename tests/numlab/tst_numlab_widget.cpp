@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric label as a widget: its setters, its display text and its pixels.
 #include "numlab/NumLab.h"
 #include "platform/Application.h"

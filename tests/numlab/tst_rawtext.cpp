@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "numlab/RawText.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second process on the message bus for the platform tests. Every line it prints is one
 // event the tests wait for.
 //

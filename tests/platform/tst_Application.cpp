@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/ModalWatcher.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BusFrame_p.h"
 #include "WindowDescriptor_p.h"
 #include "platform/LastError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel bar shows where the keyboard focus is, as the check box and edit field do.
 #include "platform/ScrollBar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "suite/DTLabel.h"
 #include "suite/ScaleProps.h"
 

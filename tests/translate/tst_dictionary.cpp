@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translate/ByteText.h"
 #include "translate/Lexaro2000.h"
 #include "translate/RecordReader.h"

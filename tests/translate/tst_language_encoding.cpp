@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Language files saved as UTF-8 read as the same texts as the Windows-1252 files of the format.
 #include "translate/LanguageEncoding.h"
 #include "translate/Lexaro2000.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WalkFixture.h"
 
 #include "platform/Exception.h"
