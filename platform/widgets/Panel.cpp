@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Panel.h"
 
+#include "platform/PropertyStore.h"
+
 #include <QPainter>
 
 namespace platform {
@@ -31,38 +33,22 @@ Panel::Panel(QWidget *parent) : QFrame(parent)
 
 void Panel::setCaption(const QString &caption)
 {
-    if (m_caption == caption) {
-        return;
-    }
-    m_caption = caption;
-    update();
+    storeProperty(m_caption, caption, [this] { update(); });
 }
 
 void Panel::setColor(TColor color)
 {
-    if (m_color == color) {
-        return;
-    }
-    m_color = color;
-    update();
+    storeProperty(m_color, color, [this] { update(); });
 }
 
 void Panel::setBevelOuter(Bevel bevel)
 {
-    if (m_bevelOuter == bevel) {
-        return;
-    }
-    m_bevelOuter = bevel;
-    update();
+    storeProperty(m_bevelOuter, bevel, [this] { update(); });
 }
 
 void Panel::setBevelInner(Bevel bevel)
 {
-    if (m_bevelInner == bevel) {
-        return;
-    }
-    m_bevelInner = bevel;
-    update();
+    storeProperty(m_bevelInner, bevel, [this] { update(); });
 }
 
 void Panel::paintEvent(QPaintEvent *)
