@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "ScrollBar.h"
 
+#include "ScrollBarFrames_p.h"
+
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 namespace platform {
 
-ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
+ScrollBar::ScrollBar(QWidget *parent)
+    : QScrollBar(Qt::Horizontal, parent),
+      m_frames(std::make_unique<ScrollBarFrames>(
+          [this](QPainter &painter, const QStyleOptionSlider &option) {
+              style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+              paintFocusFrame(painter, option);
+          }))
 {
     setRange(0, 255);
     setSingleStep(1);
@@ -15,6 +24,8 @@ ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
     setTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 }
+
+ScrollBar::~ScrollBar() = default;
 
 void ScrollBar::keyPressEvent(QKeyEvent *event)
 {
@@ -46,20 +57,62 @@ void ScrollBar::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void ScrollBar::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    QScrollBar::mousePressEvent(event);
+}
+
+void ScrollBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressed = false;
+    QScrollBar::mouseReleaseEvent(event);
+}
+
+bool ScrollBar::isAtRest() const
+{
+    return !m_pressed && !isSliderDown() && !underMouse();
+}
+
 void ScrollBar::paintEvent(QPaintEvent *event)
 {
-    QScrollBar::paintEvent(event);
-    if (!hasFocus()) {
+    if (isAtRest() && paintComposed()) {
         return;
     }
-    QStylePainter painter(this);
+    QScrollBar::paintEvent(event);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    paintFocusFrame(painter, option);
+}
+
+bool ScrollBar::paintComposed()
+{
+    // The style's gradients and outlines are drawn once per look; a moving thumb is copied.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    QPainter painter(this);
+    const bool composed = m_frames->paint(painter, option, this, devicePixelRatio());
+    // Composed pictures are opaque: what lies behind the bar need not be drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent, composed);
+    return composed;
+}
+
+void ScrollBar::paintFocusFrame(QPainter &painter, const QStyleOptionSlider &option) const
+{
+    if (!(option.state & QStyle::State_HasFocus)) {
+        return;
+    }
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
+    frame.rect = option.rect;
     frame.backgroundColor = palette().color(QPalette::Window);
     // Styles draw the frame only after a focus change by key; the bar has the focus from the
     // start, set by the program, and must show it then too.
     frame.state |= QStyle::State_KeyboardFocusChange;
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }
 
 } // namespace platform

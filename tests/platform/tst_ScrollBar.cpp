@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The channel bar shows where the keyboard focus is, as the check box and edit field do.
+// The channel bar shows where the keyboard focus is, as the check box and edit field do, and
+// draws, at every position and in every look it keeps pictures for, exactly what the style
+// draws for a stock bar.
 #include "platform/ScrollBar.h"
 
 #include <QImage>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -20,6 +25,52 @@ int highlighted(QWidget *bar)
         }
     }
     return count;
+}
+
+// What the bar must look like: the style's stock scroll bar and, with the focus, the style's
+// focus frame around it.
+class StockBar : public QScrollBar
+{
+public:
+    explicit StockBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent)
+    {
+        setRange(0, 255);
+        setPageStep(1);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.backgroundColor = palette().color(QPalette::Window);
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    }
+};
+
+// The bar's picture at every position, the focus on it or not.
+QList<QImage> everyPosition(QScrollBar *bar, bool focused)
+{
+    if (focused) {
+        bar->setFocus();
+        if (!QTest::qWaitFor([&] { return bar->hasFocus(); })) {
+            return {};
+        }
+    }
+    QList<QImage> shots;
+    for (int position = bar->minimum(); position <= bar->maximum(); ++position) {
+        bar->setValue(position);
+        // An opaque widget's grab has no alpha channel; the pixels are what is compared.
+        shots.append(bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    return shots;
 }
 
 } // namespace
@@ -52,6 +103,61 @@ private Q_SLOTS:
         QTRY_VERIFY(second->hasFocus());
         QCOMPARE(highlighted(first), 0);
         QVERIFY2(highlighted(second) > 2 * (185 + 20), QByteArray::number(highlighted(second)));
+    }
+
+    void drawsWhatTheStyleDraws_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("composed"); // from kept pictures, not by the style each time
+        const QSize channel(185, 20);
+        QTest::newRow("plain") << false << true << Qt::LeftToRight << channel << true;
+        QTest::newRow("focused") << true << true << Qt::LeftToRight << channel << true;
+        QTest::newRow("disabled") << false << false << Qt::LeftToRight << channel << true;
+        QTest::newRow("right to left") << true << true << Qt::RightToLeft << channel << true;
+        // Shorter than the range: several positions share a thumb place.
+        QTest::newRow("short") << false << true << Qt::LeftToRight << QSize(90, 16) << true;
+        // Too short for a thumb between the buttons.
+        QTest::newRow("stub") << true << true << Qt::LeftToRight << QSize(30, 16) << false;
+    }
+
+    void drawsWhatTheStyleDraws()
+    {
+        QFETCH(bool, focused);
+        QFETCH(bool, enabled);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QSize, size);
+        QFETCH(bool, composed);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(size.width() + 16, 2 * size.height() + 24);
+        auto *bar = new platform::ScrollBar(&window);
+        auto *stock = new StockBar(&window);
+        bar->setGeometry(QRect(QPoint(8, 8), size));
+        stock->setGeometry(QRect(QPoint(8, 16 + size.height()), size));
+        bar->setEnabled(enabled);
+        stock->setEnabled(enabled);
+        // Holds the focus while neither bar should.
+        auto *elsewhere = new QWidget(&window);
+        elsewhere->setFocusPolicy(Qt::StrongFocus);
+        elsewhere->setFocus();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(elsewhere->hasFocus());
+
+        const QList<QImage> drawn = everyPosition(bar, focused && enabled);
+        const QList<QImage> expected = everyPosition(stock, focused && enabled);
+        // Kept pictures are opaque, so the window need not paint behind the bar.
+        QCOMPARE(bar->testAttribute(Qt::WA_OpaquePaintEvent), composed);
+        QCOMPARE(drawn.size(), 256);
+        QCOMPARE(expected.size(), 256);
+        for (int position = 0; position < 256; ++position) {
+            QVERIFY2(drawn[position] == expected[position],
+                     qPrintable(QStringLiteral("differs at position %1").arg(position)));
+        }
     }
 };
 
