@@ -341,6 +341,15 @@ void TNumLab::Paint()
 
 std::optional<QString> TNumLab::BuildDisplayText(const QFontMetrics &metrics)
 {
+    std::optional<QString> text = unmeasuredDisplayText();
+    if (text && !fitsField(metrics.horizontalAdvance(*text))) {
+        return m_overflowIndicator;
+    }
+    return text;
+}
+
+std::optional<QString> TNumLab::unmeasuredDisplayText()
+{
     if (m_empty) {
         return std::nullopt;
     }
@@ -365,10 +374,12 @@ std::optional<QString> TNumLab::BuildDisplayText(const QFontMetrics &metrics)
     if (m_onBeforeDisplay) {
         m_onBeforeDisplay(this, text);
     }
-    if (metrics.horizontalAdvance(text) > m_labelWidth - 6 && m_displayType != numlab::dtState) {
-        return m_overflowIndicator;
-    }
     return text;
+}
+
+bool TNumLab::fitsField(int textWidth) const
+{
+    return textWidth <= m_labelWidth - 6 || m_displayType == numlab::dtState;
 }
 
 QPalette TNumLab::drawingPalette() const
@@ -440,12 +451,17 @@ const QImage &TNumLab::composeBitmap()
 
     Canvas canvas(m_bitmap, drawingPalette());
     canvas.setFont(font());
-    const std::optional<QString> text = BuildDisplayText(canvas.metrics());
+    canvas.setTextShapes(&m_shapes);
+    std::optional<QString> text = unmeasuredDisplayText();
     if (text) {
+        int textWidth = canvas.TextWidth(*text);
+        if (!fitsField(textWidth)) {
+            text = m_overflowIndicator;
+            textWidth = canvas.TextWidth(*text);
+        }
         const int fieldRight = m_leftSpace + m_labelWidth;
         canvas.setBrushColor(m_colorLabBakG);
         canvas.setFontColor(m_enabled ? m_colorLabText : platform::clGray);
-        const int textWidth = canvas.TextWidth(*text);
         int x = m_leftSpace + 2 + (m_labelWidth - textWidth) / 2;
         if (m_alignment == platform::taLeftJustify) {
             x = m_leftSpace + 4;

@@ -4,6 +4,7 @@
 #include "numlab/Display.h"
 #include "platform/Alignment.h"
 #include "platform/Color.h"
+#include "platform/TextShapes.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -142,6 +143,9 @@ private:
     void applyTransparency();
     void drawField(platform::Canvas &canvas, int h);
     void composeFrame(qreal ratio);
+    // The text for the output field before it is measured; nothing when Empty.
+    std::optional<QString> unmeasuredDisplayText();
+    bool fitsField(int textWidth) const;
     QPalette drawingPalette() const;
     int textTop(const platform::Canvas &canvas) const;
 
@@ -175,7 +179,8 @@ private:
     QString m_dtFormat = QStringLiteral("mmm-dd, yyyy");
     TBeforeDisplayEvent m_onBeforeDisplay;
 
-    QImage m_frame;          // the label without its display text; null when settings changed
-    QImage m_bitmap;         // the off-screen bitmap, kept so that a redraw allocates nothing
-    bool m_composed = false; // m_bitmap holds a redraw that has yet to reach the screen
+    platform::TextShapes m_shapes; // the display texts, shaped once
+    QImage m_frame;                // the label without its display text; null when settings changed
+    QImage m_bitmap;               // the off-screen bitmap, kept so that a redraw allocates nothing
+    bool m_composed = false;       // m_bitmap holds a redraw that has yet to reach the screen
 };

@@ -100,10 +100,25 @@ void Canvas::LineTo(int x, int y)
     m_position = QPoint(x, y);
 }
 
+const TextShapes::Shape *Canvas::keptShape(const QString &text) const
+{
+    if (m_shapes == nullptr || !TextShapes::keeps(text)) {
+        return nullptr;
+    }
+    return &m_shapes->shape(m_painter.font(), m_device, text);
+}
+
 void Canvas::drawText(int x, int y, const QString &text)
 {
     m_painter.setPen(m_fontColor);
-    m_painter.drawText(QPoint(x, y + m_metrics.ascent()), text);
+    const QPoint baseline(x, y + m_metrics.ascent());
+    if (const TextShapes::Shape *shape = keptShape(text)) {
+        for (const QGlyphRun &run : shape->runs) {
+            m_painter.drawGlyphRun(QPointF(baseline) - QPointF(0, shape->ascent), run);
+        }
+        return;
+    }
+    m_painter.drawText(baseline, text);
 }
 
 void Canvas::TextOut(int x, int y, const QString &text)
@@ -128,6 +143,9 @@ void Canvas::TextRect(const QRect &clip, int x, int y, const QString &text)
 
 int Canvas::TextWidth(const QString &text) const
 {
+    if (const TextShapes::Shape *shape = keptShape(text)) {
+        return shape->width;
+    }
     return m_metrics.horizontalAdvance(text);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Color.h"
+#include "TextShapes.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -30,6 +31,9 @@ public:
     void setBrushClear();
     void setFont(const QFont &font);
     void setFontColor(TColor color);
+    // Texts are then shaped once in `shapes` (which must outlive the canvas) and drawn from
+    // there.
+    void setTextShapes(TextShapes *shapes) { m_shapes = shapes; }
 
     void Rectangle(int x1, int y1, int x2, int y2);
     void MoveTo(int x, int y);
@@ -44,6 +48,7 @@ public:
 private:
     void fill(int x1, int y1, int x2, int y2, const QColor &color);
     void drawText(int x, int y, const QString &text);
+    const TextShapes::Shape *keptShape(const QString &text) const;
 
     QPaintDevice &m_device;
     QPainter m_painter;
@@ -54,6 +59,7 @@ private:
     QColor m_fontColor;
     QFontMetrics m_metrics;
     QPoint m_position;
+    TextShapes *m_shapes = nullptr;
 };
 
 } // namespace platform
