@@ -29,6 +29,12 @@
 
 namespace {
 
+// An accessible name: the wording with "<%1%>" replaced by the value shown.
+QString named(const QString &wording, const QString &value)
+{
+    return QString(wording).replace(QLatin1String("<%1%>"), value);
+}
+
 const QString kEnglishLeadIn =
     QStringLiteral("More information can be found at the following Web sites:");
 const QString kGermanLeadIn =
@@ -166,32 +172,41 @@ void TForm1::TranslateAccessibleNames()
 
 void TForm1::updateAccessibleNames()
 {
-    const QString placeholder = QStringLiteral("<%1%>");
-    const auto named = [&](const QString &wording, const QString &value) {
-        return QString(wording).replace(placeholder, value);
-    };
-    const auto code = [](platform::TColor color) {
-        return QStringLiteral("#") + QString::fromLatin1(HexDigits(ColorToRRGGBB(color), 6));
-    };
-    const struct
-    {
-        platform::Panel *panel;
-        TNumLab *percent;
-        TNumLab *hex;
-    } channels[] = {{PnlRed, NLabRed, NLabHexR},
-                    {PnlGreen, NLabGreen, NLabHexG},
-                    {PnlBlue, NLabBlue, NLabHexB}};
     for (int i = 0; i < 3; ++i) {
-        const auto &channel = channels[i];
-        channel.panel->setAccessibleName(
-            named(m_accessible.colour[i], code(channel.panel->color())));
-        channel.percent->setAccessibleName(
-            named(m_accessible.percent[i], QString::number(qRound(channel.percent->value()))));
-        channel.hex->setAccessibleName(
-            named(m_accessible.hex[i],
-                  QString::fromLatin1(HexDigits(quint32(qRound(channel.hex->value())), 2))));
+        updateChannelAccessibleNames(channel(i));
     }
+    updateMixAccessibleName();
+}
+
+void TForm1::updateChannelAccessibleNames(const Channel &channel)
+{
+    const int i = channel.index;
+    channel.panel->setAccessibleName(
+        named(m_accessible.colour[i],
+              QStringLiteral("#") +
+                  QString::fromLatin1(HexDigits(ColorToRRGGBB(channel.panel->color()), 6))));
+    channel.percent->setAccessibleName(
+        named(m_accessible.percent[i], QString::number(qRound(channel.percent->value()))));
+    channel.hex->setAccessibleName(
+        named(m_accessible.hex[i],
+              QString::fromLatin1(HexDigits(quint32(qRound(channel.hex->value())), 2))));
+}
+
+void TForm1::updateMixAccessibleName()
+{
     PnlTintara->setAccessibleName(named(m_accessible.mix, EdHtmlCode->text()));
+}
+
+TForm1::Channel TForm1::channel(int index) const
+{
+    switch (index) {
+    case 0:
+        return {SBarRed, PnlRed, NLabRed, NLabHexR, 0x000001, 0};
+    case 1:
+        return {SBarGreen, PnlGreen, NLabGreen, NLabHexG, 0x000100, 1};
+    default:
+        return {SBarBlue, PnlBlue, NLabBlue, NLabHexB, 0x010000, 2};
+    }
 }
 
 void TForm1::channelChanged(const Channel &channel, platform::ScrollBar *first,
@@ -210,7 +225,8 @@ void TForm1::channelChanged(const Channel &channel, platform::ScrollBar *first,
     EdHtmlCode->setText(QStringLiteral("#") +
                         QString::fromLatin1(HexDigits(ColorToRRGGBB(mix), 6)));
 
-    updateAccessibleNames();
+    updateChannelAccessibleNames(channel);
+    updateMixAccessibleName();
 
     if (CBoxGray->isChecked()) {
         first->setValue(p);
@@ -220,17 +236,17 @@ void TForm1::channelChanged(const Channel &channel, platform::ScrollBar *first,
 
 void TForm1::SBarRedChange(QObject *)
 {
-    channelChanged({SBarRed, PnlRed, NLabRed, NLabHexR, 0x000001}, SBarGreen, SBarBlue);
+    channelChanged(channel(0), SBarGreen, SBarBlue);
 }
 
 void TForm1::SBarGreenChange(QObject *)
 {
-    channelChanged({SBarGreen, PnlGreen, NLabGreen, NLabHexG, 0x000100}, SBarRed, SBarBlue);
+    channelChanged(channel(1), SBarRed, SBarBlue);
 }
 
 void TForm1::SBarBlueChange(QObject *)
 {
-    channelChanged({SBarBlue, PnlBlue, NLabBlue, NLabHexB, 0x010000}, SBarGreen, SBarRed);
+    channelChanged(channel(2), SBarGreen, SBarRed);
 }
 
 void TForm1::CBoxGrayClick(QObject *)

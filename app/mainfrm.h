@@ -84,6 +84,7 @@ private:
         TNumLab *percent;
         TNumLab *hex;
         platform::TColor unit; // the colour value of intensity 1
+        int index;             // 0 red, 1 green, 2 blue
     };
 
     // Shows the channel's new position, the mix and the code, then drags the other two bars
@@ -92,6 +93,9 @@ private:
                         platform::ScrollBar *second);
 
     void loadIcons(const QString &path);
+    Channel channel(int index) const; // 0 red, 1 green, 2 blue
+    void updateChannelAccessibleNames(const Channel &channel);
+    void updateMixAccessibleName();
 
     struct AccessibleWording
     {
