@@ -153,52 +153,81 @@ void lowerInPlace(std::string &text)
     }
 }
 
-void appendLowered(std::string &text, std::string_view source)
+namespace {
+
+// The hash of lowerHash() and appendLowered(), fed one lowercased word at a time.
+class LowerHasher
+{
+public:
+    explicit LowerHasher(std::size_t size) : m_hash(size * kMultiplier) {}
+
+    void add(std::uint64_t loweredWord)
+    {
+        m_hash = (m_hash ^ loweredWord) * kMultiplier;
+        m_hash ^= m_hash >> 32;
+    }
+
+    std::uint64_t result() const
+    {
+        // The low bits pick the slot; let them depend on every byte.
+        const std::uint64_t hash = m_hash * kMultiplier;
+        return hash ^ (hash >> 29);
+    }
+
+private:
+    static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t m_hash;
+};
+
+} // namespace
+
+std::uint64_t appendLowered(std::string &text, std::string_view source)
 {
     const std::size_t at = text.size();
     text.resize(at + source.size());
     char *out = text.data() + at;
     const std::size_t size = source.size();
+    LowerHasher hasher(size);
     if (size < 8) {
         for (std::size_t i = 0; i < size; ++i) {
             out[i] = lowerAscii(source[i]);
         }
-        return;
+        hasher.add(lowerWord(loadWord(source.data(), size)));
+        return hasher.result();
     }
-    // Words straight from the source to their place: nothing written is read back.
+    // Words straight from the source to their place, hashed on the way: nothing written is
+    // read back, and the key is passed once.
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
-        storeWord(out + i, lowerWord(loadWord(source.data() + i, 8)));
+        const std::uint64_t word = lowerWord(loadWord(source.data() + i, 8));
+        storeWord(out + i, word);
+        hasher.add(word);
     }
+    // The last word overlaps the one before: one load instead of a byte loop. The length is
+    // in the hash already, so texts that differ only there still hash apart.
     if (i < size) {
-        storeWord(out + size - 8, lowerWord(loadWord(source.data() + size - 8, 8)));
+        const std::uint64_t word = lowerWord(loadWord(source.data() + size - 8, 8));
+        storeWord(out + size - 8, word);
+        hasher.add(word);
     }
+    return hasher.result();
 }
 
 std::uint64_t lowerHash(std::string_view text)
 {
-    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
-    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
-        hash = (hash ^ lowerWord(word)) * multiplier;
-        return hash ^ (hash >> 32);
-    };
-    std::uint64_t hash = text.size() * multiplier;
+    LowerHasher hasher(text.size());
     if (text.size() < 8) {
-        hash = mix(hash, loadWord(text.data(), text.size()));
-    } else {
-        std::size_t at = 0;
-        for (; at + 8 <= text.size(); at += 8) {
-            hash = mix(hash, loadWord(text.data() + at, 8));
-        }
-        // The last word overlaps the one before: one load instead of a byte loop. The length
-        // is in the hash already, so texts that differ only there still hash apart.
-        if (at < text.size()) {
-            hash = mix(hash, loadWord(text.data() + text.size() - 8, 8));
-        }
+        hasher.add(lowerWord(loadWord(text.data(), text.size())));
+        return hasher.result();
     }
-    // The low bits pick the slot; let them depend on every byte.
-    hash *= multiplier;
-    return hash ^ (hash >> 29);
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        hasher.add(lowerWord(loadWord(text.data() + at, 8)));
+    }
+    if (at < text.size()) {
+        hasher.add(lowerWord(loadWord(text.data() + text.size() - 8, 8)));
+    }
+    return hasher.result();
 }
 
 bool equalsLowered(std::string_view lowered, std::string_view text)

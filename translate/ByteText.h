@@ -15,8 +15,8 @@ inline char lowerAscii(char ch)
 }
 std::string lowerAscii(std::string_view text);
 void lowerInPlace(std::string &text);
-// Appends `source` to `text` with A to Z lowercased.
-void appendLowered(std::string &text, std::string_view source);
+// Appends `source` to `text` with A to Z lowercased; gives lowerHash(source).
+std::uint64_t appendLowered(std::string &text, std::string_view source);
 
 // A hash of the text with A to Z lowercased, and a comparison of an already lowercased text
 // with one that is lowercased on the fly: a lookup needs no lowercased copy of its key.

@@ -34,10 +34,8 @@ void TDictionary::Add(std::string_view key, std::string_view value)
 
 void TDictionary::AddLoweringKey(std::string_view key, std::string_view value)
 {
-    // The hash lowercases as it goes, so the key as given hashes like its lowercased copy.
-    const Entry entry{m_text.size(), key.size(), m_text.size() + key.size(), value.size(),
-                      bytetext::lowerHash(key)};
-    bytetext::appendLowered(m_text, key);
+    Entry entry{m_text.size(), key.size(), m_text.size() + key.size(), value.size(), 0};
+    entry.hash = bytetext::appendLowered(m_text, key);
     m_text.append(value);
     m_entries.push_back(entry);
 }

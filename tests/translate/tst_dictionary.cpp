@@ -214,8 +214,16 @@ void TestTranslateDictionary::caseFoldingTouchesOnlyAToZ()
         QVERIFY(bytetext::equalsLowered(text, all.substr(offset)));
         QCOMPARE(bytetext::lowerHash(all.substr(offset)), bytetext::lowerHash(text));
         std::string appended = "Head";
-        bytetext::appendLowered(appended, all.substr(offset));
+        QCOMPARE(bytetext::appendLowered(appended, all.substr(offset)),
+                 bytetext::lowerHash(all.substr(offset)));
         QCOMPARE(qbytes(appended), "Head" + qbytes(expected.substr(offset)));
+    }
+    // Short keys take another path through the hash than long ones.
+    const std::string mixed = "Form.ControL00042.CAPTION";
+    for (std::size_t length = 0; length <= mixed.size(); ++length) {
+        std::string appended;
+        QCOMPARE(bytetext::appendLowered(appended, std::string_view(mixed).substr(0, length)),
+                 bytetext::lowerHash(bytetext::lowerAscii(mixed.substr(0, length))));
     }
     QVERIFY(!bytetext::equalsLowered("\xe4", "\xc4"));
     QVERIFY(!bytetext::equalsLowered("[", "{"));
