@@ -31,7 +31,7 @@ std::string chosenDirectory()
     if (!path.empty()) {
         return path + "/torvane-bus";
     }
-    return "/tmp/torvane-bus-" + std::to_string(::geteuid());
+    return "/tmp/torvane-bus-" + std::to_string(busUserId());
 }
 
 void checkOwnership(const std::string &path, const struct stat &info)
@@ -39,7 +39,7 @@ void checkOwnership(const std::string &path, const struct stat &info)
     if (!S_ISDIR(info.st_mode)) {
         throw Exception("The message bus directory " + path + " is not a directory");
     }
-    if (info.st_uid != ::geteuid()) {
+    if (long(info.st_uid) != busUserId()) {
         throw Exception("The message bus directory " + path +
                         " belongs to another user; refusing to use it");
     }
@@ -63,6 +63,12 @@ void checkOwnership(const std::string &path)
 }
 
 } // namespace
+
+long busUserId()
+{
+    static const long user = long(::geteuid());
+    return user;
+}
 
 std::string busDirectoryPath()
 {

@@ -13,6 +13,10 @@ namespace platform {
 // platform::Exception when it cannot be made or another user could reach into it.
 std::string busDirectoryPath();
 
+// The user that owns the bus directory and every peer must run as: this process's effective
+// user, asked once (every send and every accepted peer is checked against it).
+long busUserId();
+
 // 8 lower-case hex digits.
 std::string handleText(WindowHandle handle);
 // The handle of a file-name stem of exactly 8 hex digits (not 0); nothing otherwise.

@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -230,7 +231,7 @@ void BusReceiver::acceptNext(const std::function<void(UniqueFd)> &take)
 void BusReceiver::acceptPending()
 {
     acceptNext([this](UniqueFd connection) {
-        if (peerUserId(connection.get()) != long(::geteuid())) {
+        if (peerUserId(connection.get()) != busUserId()) {
             return; // another user's peer is dropped unheard
         }
         addConnection(std::move(connection));
@@ -322,7 +323,12 @@ void BusReceiver::service(const std::shared_ptr<BusConnection> &connection)
         if (area == nullptr) {
             break;
         }
-        const IoResult step = readSome(connection->fd.get(), area, room);
+        // A small frame usually waits whole: its header and block come in one read. What a
+        // peer sends behind its frame is nothing it may expect an answer to.
+        std::array<char, 256> first;
+        const bool fresh = !reader.started();
+        const IoResult step = fresh ? readSome(connection->fd.get(), first.data(), first.size())
+                                    : readSome(connection->fd.get(), area, room);
         if (step.status == IoResult::WouldBlock) {
             return;
         }
@@ -331,7 +337,11 @@ void BusReceiver::service(const std::shared_ptr<BusConnection> &connection)
             drop(connection);
             return;
         }
-        reader.commit(step.bytes);
+        if (fresh) {
+            reader.feed(first.data(), step.bytes);
+        } else {
+            reader.commit(step.bytes);
+        }
         connection->lastProgress = Clock::now();
     }
     if (reader.state() == BusFrameReader::State::Complete) {
