@@ -117,6 +117,7 @@ private Q_SLOTS:
     void windowFilesAndTheirRemoval();
     void windowsOfAKilledPeerAreSkippedAndRemoved();
     void probesAndCutShortFramesAreIgnored();
+    void bytesBehindAFrameAreNotPartOfIt();
     void oversizedBlockIsRefused();
     void stalledPeerIsDroppedWithoutBlockingOthers();
     void stalledPeerIsDroppedWhileThisThreadSends();
@@ -368,6 +369,22 @@ void TestMessageBus::probesAndCutShortFramesAreIgnored()
     QCOMPARE(sender.waitForLine("RESULT "), QString("6"));
     QCOMPARE(received.messages.size(), std::size_t(1));
     QCOMPARE(received.messages[0].data, QByteArray("whole"));
+}
+
+// The first read takes more than a header; what a peer sends behind its frame must neither
+// join the block nor keep the frame from being answered.
+void TestMessageBus::bytesBehindAFrameAreNotPartOfIt()
+{
+    Received received;
+    const auto window = recordingWindow(received, 7);
+    UniqueFd fd = rawConnect(window->handle());
+    rawWrite(fd.get(), header(5) + "whole" + header(3) + "xyz" + QByteArray(300, 'j'));
+    QTRY_COMPARE(received.messages.size(), std::size_t(1));
+    QCOMPARE(received.messages[0].data, QByteArray("whole"));
+    QVERIFY(pollOne(fd.get(), POLLIN, 10000) & POLLIN);
+    qint32 result = 0;
+    QCOMPARE(::recv(fd.get(), &result, sizeof(result), 0), ssize_t(sizeof(result)));
+    QCOMPARE(result, 7);
 }
 
 void TestMessageBus::oversizedBlockIsRefused()
