@@ -51,12 +51,13 @@ std::uint64_t lowerWord(std::uint64_t word)
 }
 
 // Whether any of the eight bytes equals `byte`.
-bool hasByte(std::uint64_t word, unsigned char byte)
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// The high bit of each zero byte set (and of no byte when none is zero).
+std::uint64_t zeroBytes(std::uint64_t word)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highBits = 0x8080808080808080ull;
-    const std::uint64_t diff = word ^ (byte * ones);
-    return ((diff - ones) & ~diff & highBits) != 0;
+    return (word - kOnes) & ~word & highBits;
 }
 
 } // namespace
@@ -64,9 +65,10 @@ bool hasByte(std::uint64_t word, unsigned char byte)
 // Eight bytes tested at a time, since nearly every value holds nothing to expand.
 bool NeedsExpanding(std::string_view text)
 {
+    // All four tests at once, without a branch between them.
     const auto special = [](std::uint64_t word) {
-        return hasByte(word, '\r') || hasByte(word, '\n') || hasByte(word, '\\') ||
-               hasByte(word, '<');
+        return (zeroBytes(word ^ ('\r' * kOnes)) | zeroBytes(word ^ ('\n' * kOnes)) |
+                zeroBytes(word ^ ('\\' * kOnes)) | zeroBytes(word ^ ('<' * kOnes))) != 0;
     };
     if (text.size() < 8) {
         // The missing bytes load as zero, which is none of the four.
@@ -122,9 +124,24 @@ std::size_t FindFrom(std::string_view text, std::string_view sub, std::size_t fr
     if (sub.empty() || from > text.size() || text.size() - from < sub.size()) {
         return std::string_view::npos;
     }
-    // Without letters in the pattern case does not matter, and the library search is faster.
+    // Without letters in the pattern case does not matter: the library finds each candidate
+    // first byte, and the rest (a record terminator's two bytes) is compared in place.
     if (!ignoreCase || !hasAsciiLetter(sub)) {
-        return text.find(sub, from);
+        const char *const begin = text.data();
+        const char *at = begin + from;
+        const char *const last = begin + (text.size() - sub.size());
+        while (at <= last) {
+            at = static_cast<const char *>(
+                std::memchr(at, sub.front(), static_cast<std::size_t>(last - at) + 1));
+            if (at == nullptr) {
+                return std::string_view::npos;
+            }
+            if (std::equal(sub.begin() + 1, sub.end(), at + 1)) {
+                return static_cast<std::size_t>(at - begin);
+            }
+            ++at;
+        }
+        return std::string_view::npos;
     }
     const std::size_t last = text.size() - sub.size();
     for (std::size_t at = from; at <= last; ++at) {

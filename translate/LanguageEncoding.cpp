@@ -24,7 +24,15 @@ bool isValidUtf8(const QByteArray &content, bool &high)
     const qsizetype size = content.size();
     high = false;
     for (qsizetype i = 0; i < size;) {
-        // Language files are mostly ASCII: pass it eight bytes at a time.
+        // Language files are mostly ASCII: pass it 32 bytes at a time.
+        if (size - i >= 32) {
+            std::uint64_t block[4];
+            std::memcpy(block, bytes + i, sizeof block);
+            if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080u) == 0) {
+                i += 32;
+                continue;
+            }
+        }
         if (size - i >= 8) {
             std::uint64_t block;
             std::memcpy(&block, bytes + i, sizeof block);
