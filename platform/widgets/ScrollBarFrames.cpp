@@ -116,9 +116,9 @@ bool ScrollBarFrames::measureColumns()
     if (from >= width) {
         return false;
     }
-    const int left = thumbLeft(m_middle);
-    m_thumbFrom = from - left;
-    m_thumbTo = to - left;
+    m_middleLeft = thumbLeft(m_middle);
+    m_thumbFrom = from - m_middleLeft;
+    m_thumbTo = to - m_middleLeft;
     // Outward from the middle of the thumb, as far as the groove alone stays the same.
     const int centre = (from + to) / 2;
     m_evenFrom = centre;
@@ -182,7 +182,7 @@ void ScrollBarFrames::compose(QPainter &painter, int position)
         painter.drawImage(QPointF(0, 0), end->second);
         return;
     }
-    const QRect source = columns.translated(thumbLeft(m_middle) - thumbLeft(position), 0);
+    const QRect source = columns.translated(m_middleLeft + m_thumbFrom - columns.left(), 0);
     const qreal ratio = m_devicePixelRatio;
     painter.drawImage(QPointF(0, 0), m_withoutThumb);
     painter.drawImage(

@@ -56,6 +56,7 @@ private:
     qreal m_devicePixelRatio = 0;
     bool m_composable = false;
     int m_middle = 0;
+    int m_middleLeft = 0; // thumbLeft(m_middle)
     QImage m_withoutThumb;
     QImage m_withThumb;
     int m_thumbFrom = 0; // the thumb's drawn columns, from its rectangle's left edge

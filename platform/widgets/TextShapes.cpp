@@ -45,7 +45,7 @@ const TextShapes::Shape &TextShapes::shape(const QFont &font, const QPaintDevice
     made.width = qRound(line.horizontalAdvance());
     made.ascent = line.ascent();
     made.runs = layout.glyphRuns();
-    return *m_shapes.insert(text, std::move(made));
+    return *m_shapes.emplace(text, std::move(made));
 }
 
 } // namespace platform
