@@ -71,6 +71,17 @@ QByteArray header(quint32 cbData)
            QByteArray(reinterpret_cast<const char *>(&cbData), 4);
 }
 
+// The result a window sent back on a raw connection, or nothing within ten seconds.
+std::optional<qint32> rawResult(int fd)
+{
+    qint32 result = 0;
+    if (!(pollOne(fd, POLLIN, 10000) & POLLIN) ||
+        ::recv(fd, &result, sizeof(result), 0) != ssize_t(sizeof(result))) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 // True once the window closed our end, waiting while the event loop serves our windows.
 bool closedByPeer(int fd, int timeoutMs)
 {
@@ -381,10 +392,7 @@ void TestMessageBus::bytesBehindAFrameAreNotPartOfIt()
     rawWrite(fd.get(), header(5) + "whole" + header(3) + "xyz" + QByteArray(300, 'j'));
     QTRY_COMPARE(received.messages.size(), std::size_t(1));
     QCOMPARE(received.messages[0].data, QByteArray("whole"));
-    QVERIFY(pollOne(fd.get(), POLLIN, 10000) & POLLIN);
-    qint32 result = 0;
-    QCOMPARE(::recv(fd.get(), &result, sizeof(result), 0), ssize_t(sizeof(result)));
-    QCOMPARE(result, 7);
+    QCOMPARE(rawResult(fd.get()), std::optional<qint32>(7));
 }
 
 void TestMessageBus::oversizedBlockIsRefused()
@@ -466,10 +474,7 @@ void TestMessageBus::frameBegunDuringASendIsFinishedFromTheEventLoop()
     rawWrite(late.get(), "cde");
     QTRY_COMPARE(received.messages.size(), std::size_t(1));
     QCOMPARE(received.messages[0].data, QByteArray("abcde"));
-    QVERIFY(pollOne(late.get(), POLLIN, 10000) & POLLIN);
-    qint32 result = 0;
-    QCOMPARE(::recv(late.get(), &result, sizeof(result), 0), ssize_t(sizeof(result)));
-    QCOMPARE(result, 8);
+    QCOMPARE(rawResult(late.get()), std::optional<qint32>(8));
 }
 
 void TestMessageBus::receiverEndingWithoutResultFailsTheSend()
