@@ -136,7 +136,12 @@ std::size_t FindFrom(std::string_view text, std::string_view sub, std::size_t fr
             if (at == nullptr) {
                 return std::string_view::npos;
             }
-            if (std::equal(sub.begin() + 1, sub.end(), at + 1)) {
+            // A loop, not std::equal: that becomes a library call for two bytes.
+            std::size_t same = 1;
+            while (same < sub.size() && at[same] == sub[same]) {
+                ++same;
+            }
+            if (same == sub.size()) {
                 return static_cast<std::size_t>(at - begin);
             }
             ++at;
