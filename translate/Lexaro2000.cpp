@@ -5,13 +5,11 @@
 #include "ComponentWalk_p.h"
 #include "ItlFile.h"
 #include "LanguageEncoding.h"
-#include "RecordReader.h"
 
 #include "platform/Application.h"
 #include "platform/Cp1252.h"
 #include "platform/ExePath.h"
 
-#include <QBuffer>
 #include <exception>
 
 namespace {
@@ -92,18 +90,32 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
     m_dictionary.Clear();
     try {
         stream.seek(0);
-        // Whole, because whether a file is UTF-8 shows only once every byte has been seen.
-        QBuffer content;
-        content.setData(languageencoding::toWindows1252(stream.readAll()));
-        content.open(QIODevice::ReadOnly);
-        // Keys and values never take more bytes than the records that hold them.
-        if (content.size() <= kMaxReserve) {
-            m_dictionary.Reserve(static_cast<std::size_t>(content.size()));
+        // Keys and values never take more bytes than the records that hold them. A file's
+        // size is known before it is read, and its room is taken first, beneath the bytes.
+        const auto reserve = [this](qint64 bytes) {
+            if (bytes > 0 && bytes <= kMaxReserve) {
+                m_dictionary.Reserve(static_cast<std::size_t>(bytes));
+            }
+        };
+        if (!stream.isSequential()) {
+            reserve(stream.size());
         }
-        TRecordReader reader(content, kTerminator);
-        std::string_view record;
-        while (reader.ReadToDelimiter(record)) {
-            addRecord(record);
+        // Whole, because whether a file is UTF-8 shows only once every byte has been seen;
+        // the records are then cut from it where it lies.
+        const QByteArray bytes = languageencoding::toWindows1252(stream.readAll());
+        if (stream.isSequential()) {
+            reserve(bytes.size());
+        }
+        const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        // Each record runs up to its first terminator; bytes behind the last are no record.
+        for (std::size_t start = 0;;) {
+            const std::size_t at = bytetext::FindFrom(content, kTerminator, start, true);
+            if (at == std::string_view::npos) {
+                break;
+            }
+            const std::size_t end = at + kTerminator.size();
+            addRecord(content.substr(start, end - start));
+            start = end;
         }
         m_dictionary.BuildIndex();
     } catch (...) {

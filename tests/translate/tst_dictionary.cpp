@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "translate/ByteText.h"
 #include "translate/Lexaro2000.h"
-#include "translate/RecordReader.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -48,19 +48,6 @@ std::string translated(TLexaro2000 &engine, const std::string &key,
     std::string value = "untouched";
     engine.Translate(key, args, value);
     return value;
-}
-
-// All records the reader finds in `data`, each with its end position.
-QList<QPair<QByteArray, qint64>> readAll(QIODevice &stream, const char *delimiter)
-{
-    QList<QPair<QByteArray, qint64>> records;
-    TRecordReader reader(stream, delimiter);
-    std::string_view text;
-    while (reader.ReadToDelimiter(text)) {
-        records.append(
-            {QByteArray(text.data(), static_cast<qsizetype>(text.size())), reader.RecordEnd()});
-    }
-    return records;
 }
 
 // Changes the current directory for one test and back.
@@ -108,9 +95,8 @@ private Q_SLOTS:
     void loadAgainKeepsItlLines();
     void loadLeavesStreamOpenAtItsEnd();
 
-    void readerBlocks_data();
-    void readerBlocks();
-    void readerLongRecordAndCase();
+    void recordsEndAtTheirFirstTerminator_data();
+    void recordsEndAtTheirFirstTerminator();
     void readerHugeStreamWithoutTerminator();
     void readerHugeRecord();
 
@@ -395,48 +381,38 @@ void TestTranslateDictionary::loadLeavesStreamOpenAtItsEnd()
     QCOMPARE(stream.pos(), data.size());
 }
 
-void TestTranslateDictionary::readerBlocks_data()
+void TestTranslateDictionary::recordsEndAtTheirFirstTerminator_data()
 {
-    QTest::addColumn<int>("split");
+    QTest::addColumn<bool>("sequential");
+    QTest::newRow("file") << false;
+    QTest::newRow("pipe") << true; // no size known before the bytes are read
+}
 
-    // Offsets where the first terminator begins, around the first two block boundaries.
-    // Random-access streams are read in blocks of 64 KiB: the same around those.
-    for (int split : {0, 1, 250, 253, 254, 255, 256, 257, 258, 509, 510, 511, 512, 65533, 65534,
-                      65535, 65536, 65537}) {
-        QTest::newRow(qPrintable(QString::number(split))) << split;
+// A record runs to the first terminator behind the one before, whatever stands between them;
+// a terminator cut short at the end of the file ends no record.
+void TestTranslateDictionary::recordsEndAtTheirFirstTerminator()
+{
+    QFETCH(bool, sequential);
+    const QByteArray data = "[a]=" + QByteArray(70000, 'x') + "|$$\r\n[b]=2|$|$$[c]=3|$";
+    TLexaro2000 engine{std::string()};
+    if (sequential) {
+        QProcess cat;
+        cat.start(QStringLiteral("cat"));
+        QVERIFY(cat.waitForStarted());
+        cat.write(data);
+        cat.closeWriteChannel();
+        QVERIFY(cat.waitForFinished());
+        QVERIFY(cat.isSequential());
+        engine.LoadFromStream(cat);
+    } else {
+        QByteArray bytes = data;
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        engine.LoadFromStream(stream);
     }
-}
-
-void TestTranslateDictionary::readerBlocks()
-{
-    QFETCH(int, split);
-    const QByteArray first = QByteArray(split, 'a') + "|$$";
-    const QByteArray second = QByteArray(300, 'b') + "|$$";
-    QByteArray data = first + second + "[c]=3|$";
-    QBuffer stream(&data);
-    stream.open(QIODevice::ReadOnly);
-
-    const auto records = readAll(stream, "|$$");
-    QCOMPARE(records.size(), 2);
-    QCOMPARE(records[0].first, first);
-    QCOMPARE(records[0].second, first.size());
-    QCOMPARE(records[1].first, second);
-    QCOMPARE(records[1].second, first.size() + second.size());
-    QVERIFY(stream.atEnd());
-}
-
-void TestTranslateDictionary::readerLongRecordAndCase()
-{
-    const QByteArray first = QByteArray(1000, 'x') + "eNd";
-    QByteArray data = "head" + first + "tail";
-    QBuffer stream(&data);
-    stream.open(QIODevice::ReadOnly);
-    QVERIFY(stream.seek(4));
-
-    const auto records = readAll(stream, "END");
-    QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0].first, first);
-    QCOMPARE(records[0].second, 4 + first.size());
+    QCOMPARE(qbytesList(engine.Keys()), (QByteArrayList{"a", "b"}));
+    QCOMPARE(engine.Values().front().size(), std::size_t(70000));
+    QCOMPARE(QByteArray::fromStdString(engine.Values().back()), QByteArray("2|$"));
 }
 
 void TestTranslateDictionary::readerHugeStreamWithoutTerminator()
