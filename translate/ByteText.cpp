@@ -50,36 +50,37 @@ std::uint64_t lowerWord(std::uint64_t word)
     return word | (upper >> 2);
 }
 
-// Whether any of the eight bytes equals `byte`.
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+// Sixteen bytes, compared all at once (the compiler's vector extension: SSE2 on amd64, NEON
+// on arm64, plain words elsewhere).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// The high bit of each zero byte set (and of no byte when none is zero).
-std::uint64_t zeroBytes(std::uint64_t word)
+bool holdsExpandable(const char *bytes)
 {
-    constexpr std::uint64_t highBits = 0x8080808080808080ull;
-    return (word - kOnes) & ~word & highBits;
+    Bytes16 block;
+    std::memcpy(&block, bytes, sizeof block);
+    const auto hits = (block == '\r') | (block == '\n') | (block == '\\') | (block == '<');
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 } // namespace
 
-// Eight bytes tested at a time, since nearly every value holds nothing to expand.
+// Sixteen bytes tested at a time, since nearly every value holds nothing to expand.
 bool NeedsExpanding(std::string_view text)
 {
-    // All four tests at once, without a branch between them.
-    const auto special = [](std::uint64_t word) {
-        return (zeroBytes(word ^ ('\r' * kOnes)) | zeroBytes(word ^ ('\n' * kOnes)) |
-                zeroBytes(word ^ ('\\' * kOnes)) | zeroBytes(word ^ ('<' * kOnes))) != 0;
-    };
-    if (text.size() < 8) {
-        // The missing bytes load as zero, which is none of the four.
-        return special(loadWord(text.data(), text.size()));
+    if (text.size() < 16) {
+        // The missing bytes are zero, which is none of the four.
+        char padded[16] = {};
+        std::memcpy(padded, text.data(), text.size());
+        return holdsExpandable(padded);
     }
-    for (std::size_t at = 0; at + 8 <= text.size(); at += 8) {
-        if (special(loadWord(text.data() + at, 8))) {
+    for (std::size_t at = 0; at + 16 <= text.size(); at += 16) {
+        if (holdsExpandable(text.data() + at)) {
             return true;
         }
     }
-    return special(loadWord(text.data() + text.size() - 8, 8));
+    return holdsExpandable(text.data() + text.size() - 16);
 }
 
 namespace {

@@ -227,9 +227,12 @@ void TestTranslateDictionary::quickChecksSeeEveryByteThatMatters()
     const auto expanding = [](const std::string &text) {
         return text.find_first_of("\r\n\\<") != std::string::npos;
     };
-    for (std::size_t length = 1; length <= 20; ++length) {
+    // Across the eight- and sixteen-byte steps and their overlapping last blocks; the high
+    // twins of the four bytes must not count.
+    for (std::size_t length = 1; length <= 40; ++length) {
         for (std::size_t position = 0; position < length; ++position) {
-            for (const char byte : {'\r', '\n', '\t', ' ', '\\', '<', '\x01', '!', '=', 'a'}) {
+            for (const char byte : {'\r', '\n', '\t', ' ', '\\', '<', '\x01', '!', '=', 'a', '\x8d',
+                                    '\x8a', '\xdc', '\xbc', '|'}) {
                 std::string text(length, 'k');
                 text[position] = byte;
                 QCOMPARE(bytetext::NeedsNormalising(text), normalising(text));
