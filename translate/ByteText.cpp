@@ -72,7 +72,9 @@ bool NeedsExpanding(std::string_view text)
     if (text.size() < 16) {
         // The missing bytes are zero, which is none of the four.
         char padded[16] = {};
-        std::memcpy(padded, text.data(), text.size());
+        if (!text.empty()) { // an empty view may have no bytes at all
+            std::memcpy(padded, text.data(), text.size());
+        }
         return holdsExpandable(padded);
     }
     for (std::size_t at = 0; at + 16 <= text.size(); at += 16) {
