@@ -13,7 +13,7 @@ namespace platform {
 ScrollBar::ScrollBar(QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent),
       m_frames(std::make_unique<ScrollBarFrames>(
-          [this](QPainter &painter, const QStyleOptionSlider &option) {
+          *this, [this](QPainter &painter, const QStyleOptionSlider &option) {
               style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
               paintFocusFrame(painter, option);
           }))
@@ -94,7 +94,7 @@ bool ScrollBar::paintComposed()
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
     QPainter painter(this);
-    const bool composed = m_frames->paint(painter, option, this, devicePixelRatio());
+    const bool composed = m_frames->paint(painter, option);
     // Composed pictures are opaque: what lies behind the bar need not be drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent, composed);
     return composed;

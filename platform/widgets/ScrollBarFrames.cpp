@@ -34,13 +34,15 @@ bool sameColumn(const QImage &a, int ax, const QImage &b, int bx)
 
 } // namespace
 
-ScrollBarFrames::ScrollBarFrames(Draw draw) : m_draw(std::move(draw)) {}
+ScrollBarFrames::ScrollBarFrames(const QWidget &widget, Draw draw)
+    : m_widget(widget), m_draw(std::move(draw))
+{}
 
-bool ScrollBarFrames::paint(QPainter &painter, const QStyleOptionSlider &option,
-                            const QWidget *widget, qreal devicePixelRatio)
+bool ScrollBarFrames::paint(QPainter &painter, const QStyleOptionSlider &option)
 {
-    if (widget != m_widget || widget->style() != m_style || !sameLook(option, devicePixelRatio)) {
-        drawLook(option, widget, devicePixelRatio);
+    const qreal devicePixelRatio = m_widget.devicePixelRatio();
+    if (m_widget.style() != m_style || !sameLook(option, devicePixelRatio)) {
+        drawLook(option, devicePixelRatio);
     }
     if (!m_composable) {
         return false;
@@ -60,11 +62,9 @@ bool ScrollBarFrames::sameLook(const QStyleOptionSlider &option, qreal devicePix
            option.activeSubControls == m_look.activeSubControls;
 }
 
-void ScrollBarFrames::drawLook(const QStyleOptionSlider &option, const QWidget *widget,
-                               qreal devicePixelRatio)
+void ScrollBarFrames::drawLook(const QStyleOptionSlider &option, qreal devicePixelRatio)
 {
-    m_widget = widget;
-    m_style = widget->style();
+    m_style = m_widget.style();
     m_look = option;
     m_look.rect.moveTopLeft({0, 0});
     m_devicePixelRatio = devicePixelRatio;
@@ -154,7 +154,7 @@ int ScrollBarFrames::thumbLeft(int position) const
     at.sliderPosition = position;
     at.sliderValue = position;
     const QRect thumb =
-        m_style->subControlRect(QStyle::CC_ScrollBar, &at, QStyle::SC_ScrollBarSlider, m_widget);
+        m_style->subControlRect(QStyle::CC_ScrollBar, &at, QStyle::SC_ScrollBarSlider, &m_widget);
     return qRound(thumb.left() * m_devicePixelRatio);
 }
 

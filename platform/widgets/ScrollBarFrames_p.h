@@ -27,17 +27,17 @@ public:
     // Draws the bar as the style does, with whatever the widget adds.
     using Draw = std::function<void(QPainter &, const QStyleOptionSlider &)>;
 
-    explicit ScrollBarFrames(Draw draw);
+    // The frames of `widget`'s bar, which must outlive them.
+    ScrollBarFrames(const QWidget &widget, Draw draw);
 
     // Paints the bar as `draw` would at the option's position, from the pictures of its look,
     // drawing them first if the look changed. False, with nothing painted, when the style's
     // picture cannot be composed so.
-    bool paint(QPainter &painter, const QStyleOptionSlider &option, const QWidget *widget,
-               qreal devicePixelRatio);
+    bool paint(QPainter &painter, const QStyleOptionSlider &option);
 
 private:
     bool sameLook(const QStyleOptionSlider &option, qreal devicePixelRatio) const;
-    void drawLook(const QStyleOptionSlider &option, const QWidget *widget, qreal devicePixelRatio);
+    void drawLook(const QStyleOptionSlider &option, qreal devicePixelRatio);
     bool measureColumns();
     bool composesAsDrawn(int position);
     QImage drawn(int position, QStyle::SubControls controls) const;
@@ -49,11 +49,11 @@ private:
     void compose(QPainter &painter, int position);
     QImage composed(int position);
 
+    const QWidget &m_widget;
     Draw m_draw;
-    const QWidget *m_widget = nullptr;
     const QStyle *m_style = nullptr;
     QStyleOptionSlider m_look;
-    qreal m_devicePixelRatio = 0;
+    qreal m_devicePixelRatio = 0; // of the pictures
     bool m_composable = false;
     int m_middle = 0;
     int m_middleLeft = 0; // thumbLeft(m_middle)
