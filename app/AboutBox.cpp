@@ -2,7 +2,7 @@
 #include "AboutBox.h"
 
 #include "AboutBoxBuilder.h"
-#include "platform/Application.h"
+#include "widgets/Application.h"
 #include "suite/UrlLab.h"
 
 #include <QScreen>

@@ -3,7 +3,7 @@
 
 #include "AboutBox.h"
 #include "FormBuilding.h"
-#include "platform/Panel.h"
+#include "widgets/Panel.h"
 #include "suite/UrlLab.h"
 
 #include <QIcon>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/Color.h"
+#include "widgets/Color.h"
 
 #include <string>
 

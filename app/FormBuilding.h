@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/Application.h"
-#include "platform/Color.h"
-#include "platform/Fonts.h"
+#include "widgets/Application.h"
+#include "widgets/Color.h"
+#include "widgets/Fonts.h"
 
 #include <QFont>
 #include <QIcon>

@@ -5,9 +5,9 @@
 #include "hostlink/KdbDemonClient.h"
 #include "mainfrm.h"
 #include "numlab/NumLab.h"
-#include "platform/Application.h"
-#include "platform/Panel.h"
-#include "platform/ScrollBar.h"
+#include "widgets/Application.h"
+#include "widgets/Panel.h"
+#include "widgets/ScrollBar.h"
 
 #include <QCheckBox>
 #include <QIcon>

@@ -2,8 +2,8 @@
 #include "AboutBox.h"
 #include "hostlink/KdbDemonClient.h"
 #include "mainfrm.h"
-#include "platform/Application.h"
-#include "platform/Termination.h"
+#include "widgets/Application.h"
+#include "core/Termination.h"
 
 #include <memory>
 

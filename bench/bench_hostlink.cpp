@@ -3,7 +3,7 @@
 // a process that does the same two Unix-socket connections and frames (the request out, the
 // reply sent back while the request waits) and nothing else.
 #include "hostlink/KdbDemonClient.h"
-#include "platform/MessageBus.h"
+#include "bus/MessageBus.h"
 
 #include <QCoreApplication>
 #include <QDir>

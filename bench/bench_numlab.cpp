@@ -9,9 +9,9 @@
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
 #include "numlab/NumLab.h"
-#include "platform/Application.h"
-#include "platform/Panel.h"
-#include "platform/ScrollBar.h"
+#include "widgets/Application.h"
+#include "widgets/Panel.h"
+#include "widgets/ScrollBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +22,12 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -189,6 +194,45 @@ void LockedScrollStepFloorWithBars(benchmark::State &state)
 }
 BENCHMARK(LockedScrollStepFloorWithBars);
 
+// The console's table, and at its end the locked step's time beside the floor with three stock
+// bars, the one it is held to (median real time of the repetitions).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double step = median("LockedScrollStep");
+        const double floor = median("LockedScrollStepFloorWithBars");
+        if (step > 0 && floor > 0) {
+            std::printf("LockedScrollStep / LockedScrollStepFloorWithBars: %.2f\n", step / floor);
+        }
+    }
+
+private:
+    double median(const std::string &name)
+    {
+        std::vector<double> &times = m_times[name];
+        if (times.empty()) {
+            return 0;
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }
+
+    std::map<std::string, std::vector<double>> m_times;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,7 +243,8 @@ int main(int argc, char **argv)
     platform::Application application(argc, argv);
     benchmark::AddCustomContext("platform", QGuiApplication::platformName().toStdString());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

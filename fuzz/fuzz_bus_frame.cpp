@@ -4,7 +4,7 @@
 
 #include "BusFrame_p.h"
 #include "WindowDescriptor_p.h"
-#include "platform/RegistryFile.h"
+#include "core/RegistryFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/ParamsText.h"
 #include "hostlink/KdbDemonClient.h"
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

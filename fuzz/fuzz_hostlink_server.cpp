@@ -2,7 +2,7 @@
 // Decodes every request the substitute server reads, with a content directory to serve from
 // and a launcher that never starts anything.
 #include "hostformat/MentaroMessageStream.h"
-#include "platform/Exception.h"
+#include "core/Exception.h"
 #include "server/ServerCore.h"
 
 #include <QCoreApplication>

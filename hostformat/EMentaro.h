@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 // Every error that the host link raises itself.
 class EMentaro : public platform::Exception

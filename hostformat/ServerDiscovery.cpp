@@ -2,9 +2,9 @@
 #include "ServerDiscovery.h"
 
 #include "CommandLine.h"
-#include "platform/MessageBus.h"
-#include "platform/ProgramArguments.h"
-#include "platform/RegistryFile.h"
+#include "bus/MessageBus.h"
+#include "core/ProgramArguments.h"
+#include "core/Registry.h"
 
 std::string ServerWindowClassName(const std::string &suffix)
 {

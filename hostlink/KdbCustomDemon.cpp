@@ -7,14 +7,14 @@
 #include "hostformat/EMentaro.h"
 #include "hostformat/ParamsText.h"
 #include "hostformat/ServerDiscovery.h"
-#include "platform/Application.h"
-#include "platform/ApplicationTitle.h"
-#include "platform/Cp1252.h"
-#include "platform/ExePath.h"
-#include "platform/InstanceLock.h"
-#include "platform/MessageBus.h"
-#include "platform/PathBytes.h"
-#include "platform/Termination.h"
+#include "widgets/Application.h"
+#include "core/ApplicationTitle.h"
+#include "core/Cp1252.h"
+#include "core/ExePath.h"
+#include "bus/InstanceLock.h"
+#include "bus/MessageBus.h"
+#include "core/PathBytes.h"
+#include "core/Termination.h"
 #include "translate/Lexaro2000.h"
 
 #include <QCoreApplication>
@@ -256,7 +256,7 @@ void TkdbCustomDemon::CheckSingleInstance()
     }
     m_lock = platform::InstanceLock::tryAcquire(OwnEntity.InstanceName());
     if (m_lock) {
-        OwnEntity.LockHandle = static_cast<quint32>(m_lock->descriptor());
+        OwnEntity.LockHandle = static_cast<quint32>(m_lock->handle());
         LockAcquired();
         m_lock->announce();
         return;

@@ -4,8 +4,8 @@
 #include "hostformat/CommandCodes.h"
 #include "hostformat/EMentaro.h"
 #include "hostformat/ServerDiscovery.h"
-#include "platform/ExePath.h"
-#include "platform/ProcessWait.h"
+#include "core/ExePath.h"
+#include "core/ProcessWait.h"
 
 namespace {
 

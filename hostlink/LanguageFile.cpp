@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LanguageFile.h"
 
-#include "platform/ExePath.h"
+#include "core/ExePath.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 #include "NumLab.h"
 
 #include "numlab/RawText.h"
-#include "platform/Application.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
-#include "platform/Exception.h"
-#include "platform/PropertyStore.h"
-#include "platform/RepaintBatch.h"
+#include "widgets/Application.h"
+#include "widgets/Canvas.h"
+#include "core/Cp1252.h"
+#include "core/Exception.h"
+#include "core/PropertyStore.h"
+#include "widgets/RepaintBatch.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "numlab/Display.h"
-#include "platform/Alignment.h"
-#include "platform/Color.h"
-#include "platform/TextShapes.h"
+#include "core/Alignment.h"
+#include "widgets/Color.h"
+#include "widgets/TextShapes.h"
 
 #include <QFontMetrics>
 #include <QString>

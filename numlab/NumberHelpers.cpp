@@ -2,7 +2,7 @@
 #include "numlab/NumberHelpers.h"
 
 #include "numlab/DigitString.h"
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ContentDirectory.h"
 
-#include "platform/Exception.h"
-#include "platform/ExePath.h"
-#include "platform/PathBytes.h"
+#include "core/Exception.h"
+#include "core/ExePath.h"
+#include "core/PathBytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/ParamsText.h"
 #include "hostformat/ServerDiscovery.h"
-#include "platform/MessageBus.h"
+#include "bus/MessageBus.h"
 
 #include <optional>
 

@@ -4,8 +4,8 @@
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/ServerDiscovery.h"
-#include "platform/Exception.h"
-#include "platform/MessageBus.h"
+#include "core/Exception.h"
+#include "bus/MessageBus.h"
 
 namespace {
 

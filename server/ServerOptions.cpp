@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ServerOptions.h"
 
-#include "platform/Cp1252.h"
-#include "platform/Exception.h"
+#include "core/Cp1252.h"
+#include "core/Exception.h"
 
 #include <QCommandLineParser>
 

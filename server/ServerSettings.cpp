@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ServerSettings.h"
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 #include <QFile>
 #include <sstream>

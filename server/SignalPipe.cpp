@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SignalPipe.h"
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

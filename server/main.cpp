@@ -3,8 +3,8 @@
 #include "MentaroServer.h"
 #include "ServerOptions.h"
 #include "SignalPipe.h"
-#include "platform/ErrorReport.h"
-#include "platform/MessageBus.h"
+#include "core/ErrorReport.h"
+#include "bus/MessageBus.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DTLabel.h"
 
-#include "platform/PropertyStore.h"
+#include "core/PropertyStore.h"
 
 TDTLabel::TDTLabel(QObject *parent) : QObject(parent) {}
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ScaleProps.h"
 
-#include "platform/PropertyStore.h"
+#include "core/PropertyStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 
 #include "suite/DTLabel.h"
 
-#include "platform/Alignment.h"
-#include "platform/Color.h"
+#include "core/Alignment.h"
+#include "widgets/Color.h"
 
 #include <QFont>
 #include <QObject>

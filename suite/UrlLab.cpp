@@ -2,9 +2,9 @@
 #include "UrlLab.h"
 
 #include "VantixError.h"
-#include "platform/Application.h"
-#include "platform/Cp1252.h"
-#include "platform/Shell.h"
+#include "widgets/Application.h"
+#include "core/Cp1252.h"
+#include "widgets/Shell.h"
 
 #include <QApplication>
 #include <QCursor>

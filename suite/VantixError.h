@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 // The component suite's errors; they begin with "Component " and the component's quoted name.
 class EVantixError : public platform::Exception

@@ -3,9 +3,9 @@
 
 #include "Lexaro2000.h"
 
-#include "platform/Collection.h"
-#include "platform/Cp1252.h"
-#include "platform/PropertySet.h"
+#include "core/Collection.h"
+#include "core/Cp1252.h"
+#include "core/PropertySet.h"
 
 #include <QStringList>
 

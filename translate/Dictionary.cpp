@@ -3,7 +3,7 @@
 
 #include "ByteText.h"
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "LanguageEncoding.h"
 
-#include "platform/Cp1252.h"
+#include "core/Cp1252.h"
 
 #include <QString>
 #include <cstdint>

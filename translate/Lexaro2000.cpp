@@ -6,9 +6,9 @@
 #include "ItlFile.h"
 #include "LanguageEncoding.h"
 
-#include "platform/Application.h"
-#include "platform/Cp1252.h"
-#include "platform/ExePath.h"
+#include "widgets/Application.h"
+#include "core/Cp1252.h"
+#include "core/ExePath.h"
 
 #include <exception>
 

@@ -5,7 +5,7 @@
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
 #include "hostlink/KdbDemonClient.h"
-#include "platform/Application.h"
+#include "widgets/Application.h"
 #include "translate/Lexaro2000.h"
 
 #include <QDialog>

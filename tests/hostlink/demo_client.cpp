@@ -7,8 +7,8 @@
 #include "common/ModalWatcher.h"
 #include "hostformat/CommandCodes.h"
 #include "hostlink/KdbDemonClient.h"
-#include "platform/Application.h"
-#include "platform/Cp1252.h"
+#include "widgets/Application.h"
+#include "core/Cp1252.h"
 
 #include "translate/Lexaro2000.h"
 #include <QMessageBox>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The host link between real processes: mentaro-server and demo_client, each test on a bus
 // directory of its own.
-#include "BusDirectory_p.h"
+#include "BusDirectory_unix_p.h"
 #include "BusFrame_p.h"
-#include "SocketIo_p.h"
+#include "SocketIo_unix_p.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/MessageStamp.h"
-#include "platform/BusWait.h"
-#include "platform/MessageBus.h"
-#include "platform/PeerProcess.h"
-#include "platform/UniqueFd.h"
+#include "bus/BusWait.h"
+#include "bus/MessageBus.h"
+#include "PeerProcess.h"
+#include "core/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The numeric label as a widget: its setters, its display text and its pixels.
 #include "numlab/NumLab.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/RepaintBatch.h"
+#include "widgets/Application.h"
+#include "core/Exception.h"
+#include "widgets/RepaintBatch.h"
 
 #include <QImage>
 #include <QPainter>

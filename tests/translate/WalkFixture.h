@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/Collection.h"
+#include "core/Collection.h"
 #include "suite/ScaleProps.h"
 
 #include <QByteArray>

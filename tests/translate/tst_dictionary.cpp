@@ -75,7 +75,7 @@ QByteArray readFile(const QString &name)
 
 } // namespace
 
-class TestTranslateDictionary : public QObject
+class TestDictionary : public QObject
 {
     Q_OBJECT
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void writerFailureWithDefaultReporter();
 };
 
-void TestTranslateDictionary::replaceAll_data()
+void TestDictionary::replaceAll_data()
 {
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QByteArray>("search");
@@ -139,7 +139,7 @@ void TestTranslateDictionary::replaceAll_data()
                                   << QByteArray("abc");
 }
 
-void TestTranslateDictionary::replaceAll()
+void TestDictionary::replaceAll()
 {
     QFETCH(QByteArray, source);
     QFETCH(QByteArray, search);
@@ -151,7 +151,7 @@ void TestTranslateDictionary::replaceAll()
         expected);
 }
 
-void TestTranslateDictionary::findOccurrence_data()
+void TestDictionary::findOccurrence_data()
 {
     QTest::addColumn<QByteArray>("sub");
     QTest::addColumn<QByteArray>("text");
@@ -172,7 +172,7 @@ void TestTranslateDictionary::findOccurrence_data()
     QTest::newRow("start past end") << QByteArray("a") << QByteArray("a") << 5 << 1 << false << 0;
 }
 
-void TestTranslateDictionary::findOccurrence()
+void TestDictionary::findOccurrence()
 {
     QFETCH(QByteArray, sub);
     QFETCH(QByteArray, text);
@@ -185,7 +185,7 @@ void TestTranslateDictionary::findOccurrence()
              static_cast<std::size_t>(expected));
 }
 
-void TestTranslateDictionary::caseFoldingTouchesOnlyAToZ()
+void TestDictionary::caseFoldingTouchesOnlyAToZ()
 {
     std::string all;
     std::string expected;
@@ -218,7 +218,7 @@ void TestTranslateDictionary::caseFoldingTouchesOnlyAToZ()
 
 // Loading skips normalising and expanding when these say there is nothing to do, eight bytes
 // at a time; a byte they miss at any place would load a record wrongly.
-void TestTranslateDictionary::quickChecksSeeEveryByteThatMatters()
+void TestDictionary::quickChecksSeeEveryByteThatMatters()
 {
     const auto normalising = [](const std::string &text) {
         return std::any_of(text.begin(), text.end(),
@@ -245,7 +245,7 @@ void TestTranslateDictionary::quickChecksSeeEveryByteThatMatters()
     QVERIFY(!bytetext::NeedsNormalising("\xa0\xff\x80"));
 }
 
-void TestTranslateDictionary::lookupAcrossWordLengths()
+void TestDictionary::lookupAcrossWordLengths()
 {
     // Keys of every length around the eight-byte steps of the index, differing in one byte.
     QByteArray file;
@@ -268,7 +268,7 @@ void TestTranslateDictionary::lookupAcrossWordLengths()
     QCOMPARE(translated(*engine, std::string(21, 'K')), std::string(21, 'K'));
 }
 
-void TestTranslateDictionary::load_data()
+void TestDictionary::load_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArrayList>("keys");
@@ -326,7 +326,7 @@ void TestTranslateDictionary::load_data()
                                       << QByteArrayList{"k"} << QByteArrayList{"abc"};
 }
 
-void TestTranslateDictionary::load()
+void TestDictionary::load()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArrayList, keys);
@@ -336,7 +336,7 @@ void TestTranslateDictionary::load()
     QCOMPARE(qbytesList(engine->Values()), values);
 }
 
-void TestTranslateDictionary::loadAppName_data()
+void TestDictionary::loadAppName_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QByteArray>("expected");
@@ -347,7 +347,7 @@ void TestTranslateDictionary::loadAppName_data()
     QTest::newRow("incomplete") << QByteArray("<%APPNAME%") << QByteArray("<%APPNAME%");
 }
 
-void TestTranslateDictionary::loadAppName()
+void TestDictionary::loadAppName()
 {
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, expected);
@@ -355,7 +355,7 @@ void TestTranslateDictionary::loadAppName()
     QCOMPARE(qbytesList(engine->Values()), QByteArrayList{expected});
 }
 
-void TestTranslateDictionary::loadAgainKeepsItlLines()
+void TestDictionary::loadAgainKeepsItlLines()
 {
     const auto engine = loadedEngine("[a]=1|$$");
     engine->setAutoCreateItlFile(true);
@@ -371,7 +371,7 @@ void TestTranslateDictionary::loadAgainKeepsItlLines()
     QCOMPARE(qbytesList(engine->ItlLines()), QByteArrayList{"[Missing]=Missing|$$"});
 }
 
-void TestTranslateDictionary::loadLeavesStreamOpenAtItsEnd()
+void TestDictionary::loadLeavesStreamOpenAtItsEnd()
 {
     QByteArray data("[a]=1|$$[b]=2|$$ tail");
     QBuffer stream(&data);
@@ -384,7 +384,7 @@ void TestTranslateDictionary::loadLeavesStreamOpenAtItsEnd()
     QCOMPARE(stream.pos(), data.size());
 }
 
-void TestTranslateDictionary::recordsEndAtTheirFirstTerminator_data()
+void TestDictionary::recordsEndAtTheirFirstTerminator_data()
 {
     QTest::addColumn<bool>("sequential");
     QTest::newRow("file") << false;
@@ -393,7 +393,7 @@ void TestTranslateDictionary::recordsEndAtTheirFirstTerminator_data()
 
 // A record runs to the first terminator behind the one before, whatever stands between them;
 // a terminator cut short at the end of the file ends no record.
-void TestTranslateDictionary::recordsEndAtTheirFirstTerminator()
+void TestDictionary::recordsEndAtTheirFirstTerminator()
 {
     QFETCH(bool, sequential);
     const QByteArray data = "[a]=" + QByteArray(70000, 'x') + "|$$\r\n[b]=2|$|$$[c]=3|$";
@@ -418,7 +418,7 @@ void TestTranslateDictionary::recordsEndAtTheirFirstTerminator()
     QCOMPARE(QByteArray::fromStdString(engine.Values().back()), QByteArray("2|$"));
 }
 
-void TestTranslateDictionary::readerHugeStreamWithoutTerminator()
+void TestDictionary::readerHugeStreamWithoutTerminator()
 {
     // Near misses at every block boundary make a re-scanning reader work hardest.
     QByteArray data(qsizetype{50} * 1024 * 1024, 'a');
@@ -434,7 +434,7 @@ void TestTranslateDictionary::readerHugeStreamWithoutTerminator()
     QCOMPARE(stream.pos(), data.size());
 }
 
-void TestTranslateDictionary::readerHugeRecord()
+void TestDictionary::readerHugeRecord()
 {
     QByteArray data = "[big]=" + QByteArray(qsizetype{50} * 1024 * 1024, 'v') + "|$$";
     QBuffer stream(&data);
@@ -445,7 +445,7 @@ void TestTranslateDictionary::readerHugeRecord()
     QCOMPARE(engine.Values().front().size(), std::size_t(50 * 1024 * 1024));
 }
 
-void TestTranslateDictionary::lookup_data()
+void TestDictionary::lookup_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("key");
@@ -494,7 +494,7 @@ void TestTranslateDictionary::lookup_data()
         << QByteArrayList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "T"} << QByteArray("T1");
 }
 
-void TestTranslateDictionary::lookup()
+void TestDictionary::lookup()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, key);
@@ -508,7 +508,7 @@ void TestTranslateDictionary::lookup()
     QCOMPARE(qbytes(translated(*engine, bytes(key), arguments)), expected);
 }
 
-void TestTranslateDictionary::onTranslate()
+void TestDictionary::onTranslate()
 {
     const auto engine = loadedEngine("[Exit]=Beenden <%1%>|$$");
     QList<QByteArray> seen;
@@ -522,7 +522,7 @@ void TestTranslateDictionary::onTranslate()
     QCOMPARE(seen, QList<QByteArray>{"EXIT=Beenden now"});
 }
 
-void TestTranslateDictionary::itlLines()
+void TestDictionary::itlLines()
 {
     const auto engine = loadedEngine("[Found]=F|$$");
     QCOMPARE(translated(*engine, "Off"), std::string("Off"));
@@ -539,7 +539,7 @@ void TestTranslateDictionary::itlLines()
     QCOMPARE(qbytesList(engine->Keys()), QByteArrayList{"found"});
 }
 
-void TestTranslateDictionary::writer_data()
+void TestDictionary::writer_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArrayList>("misses");
@@ -555,7 +555,7 @@ void TestTranslateDictionary::writer_data()
     QTest::newRow("nothing") << QByteArray() << QByteArrayList() << QByteArray();
 }
 
-void TestTranslateDictionary::writer()
+void TestDictionary::writer()
 {
     QFETCH(QByteArray, file);
     QFETCH(QByteArrayList, misses);
@@ -576,7 +576,7 @@ void TestTranslateDictionary::writer()
     QCOMPARE(readFile(dir.filePath(name)), expected);
 }
 
-void TestTranslateDictionary::writerReplacesFile()
+void TestDictionary::writerReplacesFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -600,14 +600,14 @@ void TestTranslateDictionary::writerReplacesFile()
     QCOMPARE(readFile(path), QByteArray("[New]=New|$$\r\n"));
 }
 
-void TestTranslateDictionary::writerFailureIsReported_data()
+void TestDictionary::writerFailureIsReported_data()
 {
     QTest::addColumn<bool>("removeDirectory");
     QTest::newRow("name taken by a directory") << false;
     QTest::newRow("current directory removed") << true;
 }
 
-void TestTranslateDictionary::writerFailureIsReported()
+void TestDictionary::writerFailureIsReported()
 {
     QFETCH(bool, removeDirectory);
     QTemporaryDir dir;
@@ -639,7 +639,7 @@ void TestTranslateDictionary::writerFailureIsReported()
     }
 }
 
-void TestTranslateDictionary::writerFailureWithDefaultReporter()
+void TestDictionary::writerFailureWithDefaultReporter()
 {
     // Without a GUI the default reporter writes to standard error; it must not throw either.
     QTemporaryDir dir;
@@ -654,5 +654,5 @@ void TestTranslateDictionary::writerFailureWithDefaultReporter()
     QVERIFY(QFileInfo(dir.filePath(TLexaro2000::ItlFileName())).isDir());
 }
 
-QTEST_GUILESS_MAIN(TestTranslateDictionary)
+QTEST_GUILESS_MAIN(TestDictionary)
 #include "tst_dictionary.moc"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WalkFixture.h"
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 #include "translate/Lexaro2000.h"
 
 #include <QBuffer>
@@ -78,7 +78,7 @@ struct Scene
 
 } // namespace
 
-class TestTranslateWalk : public QObject
+class TestWalk : public QObject
 {
     Q_OBJECT
 
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void collection();
 };
 
-void TestTranslateWalk::walkOrderAndItlLines()
+void TestWalk::walkOrderAndItlLines()
 {
     Scene scene;
     TLexaro2000 engine{std::string()};
@@ -128,7 +128,7 @@ void TestTranslateWalk::walkOrderAndItlLines()
     QCOMPARE(scene.window->linesWrites, 1);
 }
 
-void TestTranslateWalk::leftAlone()
+void TestWalk::leftAlone()
 {
     Scene scene;
     TLexaro2000 engine{std::string()};
@@ -143,7 +143,7 @@ void TestTranslateWalk::leftAlone()
     QCOMPARE(scene.window->Hint(), QString("Hint"));
 }
 
-void TestTranslateWalk::markedText_data()
+void TestWalk::markedText_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
@@ -176,7 +176,7 @@ void TestTranslateWalk::markedText_data()
                                               << "LX_b";
 }
 
-void TestTranslateWalk::markedText()
+void TestWalk::markedText()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
@@ -191,7 +191,7 @@ void TestTranslateWalk::markedText()
     QCOMPARE(button->text(), expected);
 }
 
-void TestTranslateWalk::unmarkedTextsAreNotWritten()
+void TestWalk::unmarkedTextsAreNotWritten()
 {
     TLexaro2000 engine{std::string()};
     engine.setAutoCreateItlFile(true);
@@ -207,7 +207,7 @@ void TestTranslateWalk::unmarkedTextsAreNotWritten()
     QVERIFY(engine.ItlLines().empty());
 }
 
-void TestTranslateWalk::excludedWindowStillWalksControls()
+void TestWalk::excludedWindowStillWalksControls()
 {
     Scene scene;
     TLexaro2000 engine{std::string()};
@@ -221,7 +221,7 @@ void TestTranslateWalk::excludedWindowStillWalksControls()
     QCOMPARE(scene.nested->text(), QString("Nested"));
 }
 
-void TestTranslateWalk::walkingAgainChangesNothing()
+void TestWalk::walkingAgainChangesNothing()
 {
     Scene scene;
     TLexaro2000 engine{std::string()};
@@ -236,7 +236,7 @@ void TestTranslateWalk::walkingAgainChangesNothing()
     QCOMPARE(scene.window->captionWrites, 0);
 }
 
-void TestTranslateWalk::translateObjectStaysOnTheObject()
+void TestWalk::translateObjectStaysOnTheObject()
 {
     TLexaro2000 engine{std::string()};
     load(engine, "[s1]=Skala|$$");
@@ -255,7 +255,7 @@ void TestTranslateWalk::translateObjectStaysOnTheObject()
     QCOMPARE(child->Title(), QString("LX_Child"));
 }
 
-void TestTranslateWalk::collection()
+void TestWalk::collection()
 {
     platform::Collection items;
     auto *a = items.Add<TFixtureItem>();
@@ -281,5 +281,5 @@ void TestTranslateWalk::collection()
     QCOMPARE(items.Count(), 0);
 }
 
-QTEST_MAIN(TestTranslateWalk)
+QTEST_MAIN(TestWalk)
 #include "tst_walk.moc"

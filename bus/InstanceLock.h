@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The single-instance lock: an exclusive flock on `<bus dir>/<escaped name>.lock`. The open
+// descriptor is the lock handle; the kernel releases it when the process dies, however it
+// dies. The file itself stays, since removing a lock file races with its next user.
+class InstanceLock
+{
+public:
+    // The lock, or nullptr when another process holds it. One atomic flock decides, so of
+    // many simultaneous starts exactly one gets it. Throws platform::Exception (with the
+    // reason) when the bus directory or the lock file cannot be used.
+    static std::unique_ptr<InstanceLock> tryAcquire(const std::string &instanceName);
+
+    // The lock file for a name: '%' and '/' (and NUL) are written as %25, %2F and %00, so
+    // that any name is one file in the bus directory and distinct names stay distinct.
+    static std::string lockFilePath(const std::string &instanceName);
+
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+    ~InstanceLock(); // releases the lock
+
+    // The lock handle, never 0: the open descriptor of the lock file.
+    quintptr handle() const { return m_handle; }
+
+    // Tells later starts that the holder has made itself known (to the host server, say):
+    // the lock file then names this process.
+    void announce();
+    // True while a live holder has announced itself for this name.
+    static bool isAnnounced(const std::string &instanceName);
+    // Waits until a live holder announces itself, at most timeoutMs, serving this thread's
+    // bus windows meanwhile; false when none did in time.
+    static bool waitForAnnouncement(const std::string &instanceName, int timeoutMs);
+
+private:
+    explicit InstanceLock(quintptr handle) : m_handle(handle) {}
+    quintptr m_handle;
+};
+
+} // namespace platform

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "core/ErrorReport.h"
+
+#include "core/Cp1252.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+std::function<void(const QString &)> &errorSink()
+{
+    static std::function<void(const QString &)> sink;
+    return sink;
+}
+
+} // namespace
+
+void reportError(const QString &message)
+{
+    if (const auto &sink = errorSink()) {
+        sink(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void reportException(const std::exception &error)
+{
+    // Our messages are Windows-1252 bytes like every other text of the program.
+    reportError(fromCp1252(error.what()));
+}
+
+void setErrorSink(std::function<void(const QString &)> sink)
+{
+    errorSink() = std::move(sink);
+}
+
+} // namespace platform
