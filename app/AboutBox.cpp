@@ -2,10 +2,28 @@
 #include "AboutBox.h"
 
 #include "AboutBoxBuilder.h"
-#include "widgets/Application.h"
 #include "suite/UrlLab.h"
+#include "widgets/Application.h"
 
+#include <QLabel>
 #include <QScreen>
+
+namespace {
+
+const QString kEnglishLeadIn =
+    QStringLiteral("More information can be found at the following Web sites:");
+const QString kGermanLeadIn =
+    QStringLiteral("Mehr Informationen finden Sie auf folgenden Webseiten:");
+const QString kEnglishDescription = QStringLiteral(
+    "This program lets you mix the basic colours red, green and blue. It is a simulation "
+    "developed by Zantro and used in various electronic textbooks. The software is based on "
+    "the Vantix Component Suite.");
+const QString kGermanDescription = QStringLiteral(
+    "Das Programm zum Mischen der Grundfarben Rot, Gr\u00FCn und Blau wurde von Zantro "
+    "entwickelt und wird in verschiedenen interaktiven elektronischen Lehrb\u00FCchern "
+    "eingesetzt. Die Software basiert auf der Vantix Component Suite.");
+
+} // namespace
 
 TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent)
 {
@@ -22,6 +40,19 @@ void TFrmAbout::showEvent(QShowEvent *event)
     }
     platform::runGuarded([this] { FormShow(this); });
     QDialog::showEvent(event);
+}
+
+void TFrmAbout::SetProgramTexts(const QString &homePageUrl)
+{
+    LblName->setText(QStringLiteral("Tintara"));
+    LblVersion->setText(QStringLiteral("Version 1.0"));
+    UrlLabHomepage->setUrl(homePageUrl);
+}
+
+void TFrmAbout::SetLanguageTexts(bool german)
+{
+    LblWebSite->setText(german ? kGermanLeadIn : kEnglishLeadIn);
+    LblDescription->setText(german ? kGermanDescription : kEnglishDescription);
 }
 
 void TFrmAbout::FormShow(QObject *)

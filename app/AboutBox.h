@@ -32,6 +32,12 @@ public:
     TUrlLab *UrlLabHomepage = nullptr;
     QPushButton *BButOK = nullptr;
 
+    // The texts the box gets at start: the program's name and version and the home page's
+    // address; then, once the box is translated, the lead-in and the description in German
+    // or English, which the language file does not carry.
+    void SetProgramTexts(const QString &homePageUrl);
+    void SetLanguageTexts(bool german);
+
     void FormShow(QObject *Sender);
     void BButOKClick(QObject *Sender);
 

@@ -3,8 +3,8 @@
 
 #include "AboutBox.h"
 #include "FormBuilding.h"
-#include "widgets/Panel.h"
 #include "suite/UrlLab.h"
+#include "widgets/Panel.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "AboutBox.h"
+#include "core/Termination.h"
 #include "hostlink/KdbDemonClient.h"
 #include "mainfrm.h"
 #include "widgets/Application.h"
-#include "core/Termination.h"
 
 #include <memory>
 

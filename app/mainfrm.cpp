@@ -4,17 +4,17 @@
 #include "AboutBox.h"
 #include "ColorCode.h"
 #include "MainFormBuilder.h"
-#include "hostlink/KdbDemonClient.h"
-#include "numlab/NumLab.h"
-#include "widgets/Application.h"
 #include "core/Cp1252.h"
 #include "core/Exception.h"
-#include "widgets/Panel.h"
 #include "core/PathBytes.h"
-#include "widgets/RepaintBatch.h"
-#include "widgets/ScrollBar.h"
+#include "hostlink/KdbDemonClient.h"
+#include "numlab/NumLab.h"
 #include "suite/UrlLab.h"
 #include "translate/Lexaro2000.h"
+#include "widgets/Application.h"
+#include "widgets/Panel.h"
+#include "widgets/RepaintBatch.h"
+#include "widgets/ScrollBar.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -34,19 +34,6 @@ QString named(const QString &wording, const QString &value)
 {
     return QString(wording).replace(QLatin1String("<%1%>"), value);
 }
-
-const QString kEnglishLeadIn =
-    QStringLiteral("More information can be found at the following Web sites:");
-const QString kGermanLeadIn =
-    QStringLiteral("Mehr Informationen finden Sie auf folgenden Webseiten:");
-const QString kEnglishDescription = QStringLiteral(
-    "This program lets you mix the basic colours red, green and blue. It is a simulation "
-    "developed by Zantro and used in various electronic textbooks. The software is based on "
-    "the Vantix Component Suite.");
-const QString kGermanDescription = QStringLiteral(
-    "Das Programm zum Mischen der Grundfarben Rot, Gr\u00FCn und Blau wurde von Zantro "
-    "entwickelt und wird in verschiedenen interaktiven elektronischen Lehrb\u00FCchern "
-    "eingesetzt. Die Software basiert auf der Vantix Component Suite.");
 
 std::string translate(TLexaro2000 &translator, const std::string &key)
 {
@@ -113,14 +100,10 @@ void TForm1::FormShow(QObject *)
         }
     }
 
-    FrmAbout->LblName->setText(QStringLiteral("Tintara"));
-    FrmAbout->LblVersion->setText(QStringLiteral("Version 1.0"));
-    FrmAbout->UrlLabHomepage->setUrl(platform::fromCp1252(translate(translator, "HomePageURL")));
+    FrmAbout->SetProgramTexts(platform::fromCp1252(translate(translator, "HomePageURL")));
     const QString language = platform::fromCp1252(translate(translator, "$dlglanguage$")).toLower();
     translator.TranslateComponent(FrmAbout);
-    const bool german = language == QStringLiteral("lggerman");
-    FrmAbout->LblWebSite->setText(german ? kGermanLeadIn : kEnglishLeadIn);
-    FrmAbout->LblDescription->setText(german ? kGermanDescription : kEnglishDescription);
+    FrmAbout->SetLanguageTexts(language == QStringLiteral("lggerman"));
     FrmAbout->exec();
 }
 

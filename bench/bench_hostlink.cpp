@@ -2,8 +2,8 @@
 // A GetEnvValue request answered by the real mentaro-server process, beside a raw baseline:
 // a process that does the same two Unix-socket connections and frames (the request out, the
 // reply sent back while the request waits) and nothing else.
-#include "hostlink/KdbDemonClient.h"
 #include "bus/MessageBus.h"
+#include "hostlink/KdbDemonClient.h"
 
 #include <QCoreApplication>
 #include <QDir>

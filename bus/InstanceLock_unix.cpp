@@ -5,8 +5,8 @@
 #include "SocketIo_unix_p.h"
 #include "bus/BusWait.h"
 #include "core/Exception.h"
-#include "core/UniqueFd.h"
 #include "core/LastError.h"
+#include "core/UniqueFd.h"
 
 #include <cerrno>
 #include <chrono>

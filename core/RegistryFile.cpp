@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/RegistryFile.h"
 
-
 namespace platform {
 
 namespace {

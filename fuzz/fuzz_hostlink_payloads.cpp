@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Decodes host-link payloads of every kind the client reads: counted strings, entity records,
 // data blocks, the replies of each request and every command that HandleMessage dispatches.
+#include "core/Exception.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/ParamsText.h"
 #include "hostlink/KdbDemonClient.h"
-#include "core/Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Decodes every request the substitute server reads, with a content directory to serve from
 // and a launcher that never starts anything.
-#include "hostformat/MentaroMessageStream.h"
 #include "core/Exception.h"
+#include "hostformat/MentaroMessageStream.h"
 #include "server/ServerCore.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 
 #include "EntityOwner.h"
 #include "MentaroMessageStream.h"
-#include "core/ExePath.h"
 #include "bus/MessageBus.h"
+#include "core/ExePath.h"
 
 #include <algorithm>
 

@@ -2,20 +2,20 @@
 #include "KdbCustomDemon.h"
 
 #include "LanguageFile.h"
+#include "bus/InstanceLock.h"
+#include "bus/MessageBus.h"
+#include "core/ApplicationTitle.h"
+#include "core/Cp1252.h"
+#include "core/ExePath.h"
+#include "core/PathBytes.h"
+#include "core/Termination.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/CommandLine.h"
 #include "hostformat/EMentaro.h"
 #include "hostformat/ParamsText.h"
 #include "hostformat/ServerDiscovery.h"
-#include "widgets/Application.h"
-#include "core/ApplicationTitle.h"
-#include "core/Cp1252.h"
-#include "core/ExePath.h"
-#include "bus/InstanceLock.h"
-#include "bus/MessageBus.h"
-#include "core/PathBytes.h"
-#include "core/Termination.h"
 #include "translate/Lexaro2000.h"
+#include "widgets/Application.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "KdbDemonClient.h"
 
+#include "core/ExePath.h"
+#include "core/ProcessWait.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/EMentaro.h"
 #include "hostformat/ServerDiscovery.h"
-#include "core/ExePath.h"
-#include "core/ProcessWait.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "NumLab.h"
 
-#include "numlab/RawText.h"
-#include "widgets/Application.h"
-#include "widgets/Canvas.h"
 #include "core/Cp1252.h"
 #include "core/Exception.h"
 #include "core/PropertyStore.h"
+#include "numlab/RawText.h"
+#include "widgets/Application.h"
+#include "widgets/Canvas.h"
 #include "widgets/RepaintBatch.h"
 
 #include <QImage>
@@ -109,38 +109,38 @@ template <typename T> void TNumLab::change(T &member, const T &value)
 
 void TNumLab::setAlignment(platform::TAlignment alignment)
 {
-    change(m_alignment, alignment);
+    change(m_settings.alignment, alignment);
 }
 
 void TNumLab::setColorLabBakG(TColor color)
 {
-    change(m_colorLabBakG, color);
+    change(m_settings.colorLabBakG, color);
 }
 
 void TNumLab::setColorLabText(TColor color)
 {
-    change(m_colorLabText, color);
+    change(m_settings.colorLabText, color);
 }
 
 void TNumLab::setColorOutBakG(TColor color)
 {
-    change(m_colorOutBakG, color);
+    change(m_settings.colorOutBakG, color);
 }
 
 void TNumLab::setColorOutText(TColor color)
 {
-    change(m_colorOutText, color);
+    change(m_settings.colorOutText, color);
 }
 
 void TNumLab::setColorScheme(numlab::TColorScheme scheme)
 {
-    if (m_colorScheme == scheme) {
+    if (m_settings.colorScheme == scheme) {
         return;
     }
-    m_colorScheme = scheme;
+    m_settings.colorScheme = scheme;
     const bool system = scheme == numlab::csSystem;
-    m_shadowColor = system ? platform::clBtnShadow : platform::clGray;
-    m_highlightColor = system ? platform::clBtnHighlight : platform::clWhite;
+    m_settings.shadowColor = system ? platform::clBtnShadow : platform::clGray;
+    m_settings.highlightColor = system ? platform::clBtnHighlight : platform::clWhite;
     m_frame = QImage();
     Paint();
 }
@@ -152,7 +152,7 @@ void TNumLab::setComma(bool comma)
 
 void TNumLab::setDisplayType(numlab::TDisplay type)
 {
-    change(m_displayType, type);
+    change(m_settings.displayType, type);
 }
 
 void TNumLab::setDTFormat(const QString &format)
@@ -162,7 +162,7 @@ void TNumLab::setDTFormat(const QString &format)
 
 void TNumLab::setEmpty(bool empty)
 {
-    change(m_empty, empty);
+    change(m_settings.empty, empty);
 }
 
 void TNumLab::setLabelEnabled(bool enabled)
@@ -181,69 +181,69 @@ void TNumLab::setForcePlusSign(bool force)
 
 void TNumLab::setFrameStyle(numlab::TFrameStyle style)
 {
-    change(m_frameStyle, style);
+    change(m_settings.frameStyle, style);
 }
 
 void TNumLab::setLabelWidth(int width)
 {
-    change(m_labelWidth, width);
+    change(m_settings.labelWidth, width);
 }
 
 void TNumLab::setLeftSpace(int space)
 {
-    if (space == m_leftSpace || space < 0) {
+    if (space == m_settings.leftSpace || space < 0) {
         return;
     }
-    m_leftSpace = std::min(space, width());
+    m_settings.leftSpace = std::min(space, width());
     m_frame = QImage();
     Paint();
 }
 
 void TNumLab::setLeftText(const QString &text)
 {
-    change(m_leftText, text);
+    change(m_settings.leftText, text);
 }
 
 void TNumLab::setLeftTextAlignment(platform::TAlignment alignment)
 {
-    change(m_leftTextAlignment, alignment);
+    change(m_settings.leftTextAlignment, alignment);
 }
 
 void TNumLab::setOverflowIndicator(const QString &text)
 {
-    change(m_overflowIndicator, text);
+    change(m_settings.overflowIndicator, text);
 }
 
 void TNumLab::setPrecision(int precision)
 {
-    if (precision == m_precision || precision < 0) {
+    if (precision == m_settings.precision || precision < 0) {
         return;
     }
-    m_precision = std::min(precision, 15);
+    m_settings.precision = std::min(precision, 15);
     Paint();
 }
 
 void TNumLab::setRightText(const QString &text)
 {
-    change(m_rightText, text);
+    change(m_settings.rightText, text);
 }
 
 void TNumLab::setRightTextAlignment(platform::TAlignment alignment)
 {
-    change(m_rightTextAlignment, alignment);
+    change(m_settings.rightTextAlignment, alignment);
 }
 
 void TNumLab::setStateText(const QString &text)
 {
-    change(m_stateText, text);
+    change(m_settings.stateText, text);
 }
 
 void TNumLab::setTransparent(bool transparent)
 {
-    if (m_transparent == transparent) {
+    if (m_settings.transparent == transparent) {
         return;
     }
-    m_transparent = transparent;
+    m_settings.transparent = transparent;
     m_frame = QImage();
     m_composed = false;
     applyTransparency();
@@ -257,15 +257,15 @@ void TNumLab::setTransparent(bool transparent)
 void TNumLab::applyTransparency()
 {
     // Opaque labels cover every pixel, so Qt need not paint the parent underneath.
-    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparent);
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_settings.transparent);
 }
 
 void TNumLab::setValue(double value)
 {
-    if (std::isnan(value) || value == m_value) {
+    if (std::isnan(value) || value == m_settings.value) {
         return;
     }
-    m_value = value;
+    m_settings.value = value;
     Paint();
 }
 
@@ -282,29 +282,7 @@ void TNumLab::Assign(const QObject *Source)
                                   (Source ? Source->metaObject()->className() : "nil") +
                                   " to a TNumLab");
     }
-    m_leftSpace = source->m_leftSpace;
-    m_empty = source->m_empty;
-    m_labelWidth = source->m_labelWidth;
-    m_precision = source->m_precision;
-    m_leftText = source->m_leftText;
-    m_rightText = source->m_rightText;
-    m_frameStyle = source->m_frameStyle;
-    m_alignment = source->m_alignment;
-    m_rightTextAlignment = source->m_rightTextAlignment;
-    m_leftTextAlignment = source->m_leftTextAlignment;
-    m_overflowIndicator = source->m_overflowIndicator;
-    m_value = source->m_value;
-    m_stateText = source->m_stateText;
-    m_transparent = source->m_transparent;
-    m_colorLabBakG = source->m_colorLabBakG;
-    m_colorLabText = source->m_colorLabText;
-    m_colorOutBakG = source->m_colorOutBakG;
-    m_colorOutText = source->m_colorOutText;
-    m_darkColor = source->m_darkColor;
-    m_shadowColor = source->m_shadowColor;
-    m_highlightColor = source->m_highlightColor;
-    m_colorScheme = source->m_colorScheme;
-    m_displayType = source->m_displayType;
+    m_settings = source->m_settings;
     m_frame = QImage();
     applyTransparency();
     Paint();
@@ -343,31 +321,31 @@ std::optional<QString> TNumLab::BuildDisplayText(const QFontMetrics &metrics)
 {
     std::optional<QString> text = unmeasuredDisplayText();
     if (text && !fitsField(metrics.horizontalAdvance(*text))) {
-        return m_overflowIndicator;
+        return m_settings.overflowIndicator;
     }
     return text;
 }
 
 std::optional<QString> TNumLab::unmeasuredDisplayText()
 {
-    if (m_empty) {
+    if (m_settings.empty) {
         return std::nullopt;
     }
     QString text;
-    if (m_displayType == numlab::dtState) {
-        text = m_stateText;
+    if (m_settings.displayType == numlab::dtState) {
+        text = m_settings.stateText;
     } else {
-        text = platform::fromCp1252(numlab::RawText(m_displayType, m_value, m_precision,
-                                                    std::string(), platform::toCp1252(m_dtFormat),
-                                                    platform::toCp1252(m_overflowIndicator)));
+        text = platform::fromCp1252(numlab::RawText(
+            m_settings.displayType, m_settings.value, m_settings.precision, std::string(),
+            platform::toCp1252(m_dtFormat), platform::toCp1252(m_settings.overflowIndicator)));
     }
-    if (takesNumberDecoration(m_displayType)) {
+    if (takesNumberDecoration(m_settings.displayType)) {
         if (m_comma) {
             text.replace(u'.', u',');
         } else {
             text.replace(u',', u'.');
         }
-        if (m_forcePlusSign && m_value > 0) {
+        if (m_forcePlusSign && m_settings.value > 0) {
             text.prepend(u'+');
         }
     }
@@ -379,7 +357,7 @@ std::optional<QString> TNumLab::unmeasuredDisplayText()
 
 bool TNumLab::fitsField(int textWidth) const
 {
-    return textWidth <= m_labelWidth - 6 || m_displayType == numlab::dtState;
+    return textWidth <= m_settings.labelWidth - 6 || m_settings.displayType == numlab::dtState;
 }
 
 QPalette TNumLab::drawingPalette() const
@@ -407,20 +385,21 @@ void TNumLab::composeFrame(qreal ratio)
     canvas.setFont(font());
     const int y0 = textTop(canvas);
 
-    const TColor background = m_transparent ? platform::clWhite : m_colorOutBakG;
+    const TColor background = m_settings.transparent ? platform::clWhite : m_settings.colorOutBakG;
     canvas.setPenColor(background);
     canvas.setBrushColor(background);
     canvas.Rectangle(0, 0, w, h);
 
-    const int fieldRight = m_leftSpace + m_labelWidth;
-    const int leftWidth = canvas.TextWidth(m_leftText);
-    const int rightWidth = canvas.TextWidth(m_rightText);
-    const TextPlace places[] = {leftTextPlace(m_leftTextAlignment, m_leftSpace, leftWidth),
-                                rightTextPlace(m_rightTextAlignment, fieldRight, w, rightWidth)};
-    const QString *texts[] = {&m_leftText, &m_rightText};
+    const int fieldRight = m_settings.leftSpace + m_settings.labelWidth;
+    const int leftWidth = canvas.TextWidth(m_settings.leftText);
+    const int rightWidth = canvas.TextWidth(m_settings.rightText);
+    const TextPlace places[] = {
+        leftTextPlace(m_settings.leftTextAlignment, m_settings.leftSpace, leftWidth),
+        rightTextPlace(m_settings.rightTextAlignment, fieldRight, w, rightWidth)};
+    const QString *texts[] = {&m_settings.leftText, &m_settings.rightText};
     for (int i = 0; i < 2; ++i) {
         if (m_enabled) {
-            canvas.setFontColor(m_colorOutText);
+            canvas.setFontColor(m_settings.colorOutText);
             canvas.TextOut(places[i].x, y0, *texts[i]);
         } else {
             canvas.setBrushClear();
@@ -456,19 +435,19 @@ const QImage &TNumLab::composeBitmap()
     if (text) {
         int textWidth = canvas.TextWidth(*text);
         if (!fitsField(textWidth)) {
-            text = m_overflowIndicator;
+            text = m_settings.overflowIndicator;
             textWidth = canvas.TextWidth(*text);
         }
-        const int fieldRight = m_leftSpace + m_labelWidth;
-        canvas.setBrushColor(m_colorLabBakG);
-        canvas.setFontColor(m_enabled ? m_colorLabText : platform::clGray);
-        int x = m_leftSpace + 2 + (m_labelWidth - textWidth) / 2;
-        if (m_alignment == platform::taLeftJustify) {
-            x = m_leftSpace + 4;
-        } else if (m_alignment == platform::taRightJustify) {
+        const int fieldRight = m_settings.leftSpace + m_settings.labelWidth;
+        canvas.setBrushColor(m_settings.colorLabBakG);
+        canvas.setFontColor(m_enabled ? m_settings.colorLabText : platform::clGray);
+        int x = m_settings.leftSpace + 2 + (m_settings.labelWidth - textWidth) / 2;
+        if (m_settings.alignment == platform::taLeftJustify) {
+            x = m_settings.leftSpace + 4;
+        } else if (m_settings.alignment == platform::taRightJustify) {
             x = fieldRight - textWidth - 2;
         }
-        const QRect clip(QPoint(m_leftSpace + 3, 2), QPoint(fieldRight - 2, height() - 4));
+        const QRect clip(QPoint(m_settings.leftSpace + 3, 2), QPoint(fieldRight - 2, height() - 4));
         canvas.TextRect(clip, x, textTop(canvas), *text);
     }
     return m_bitmap;
@@ -482,29 +461,29 @@ void TNumLab::drawField(Canvas &canvas, int h)
         TColor inner;
         TColor outer;
     };
-    FrameColors colors{m_shadowColor, m_darkColor, m_highlightColor};
-    switch (m_frameStyle) {
+    FrameColors colors{m_settings.shadowColor, m_settings.darkColor, m_settings.highlightColor};
+    switch (m_settings.frameStyle) {
     case numlab::fsNone:
-        colors.outline = m_colorLabBakG;
+        colors.outline = m_settings.colorLabBakG;
         break;
     case numlab::fsSimple:
     case numlab::fsLowered:
         break;
     case numlab::fsRaised:
-        colors = {m_shadowColor, m_highlightColor, m_darkColor};
+        colors = {m_settings.shadowColor, m_settings.highlightColor, m_settings.darkColor};
         break;
     case numlab::fsEmbossed:
-        colors = {m_highlightColor, m_shadowColor, m_shadowColor};
+        colors = {m_settings.highlightColor, m_settings.shadowColor, m_settings.shadowColor};
         break;
     case numlab::fsEngraved:
-        colors = {m_shadowColor, m_highlightColor, m_highlightColor};
+        colors = {m_settings.shadowColor, m_settings.highlightColor, m_settings.highlightColor};
         break;
     }
-    const int left = m_leftSpace;
-    const int right = m_leftSpace + m_labelWidth + 2;
+    const int left = m_settings.leftSpace;
+    const int right = m_settings.leftSpace + m_settings.labelWidth + 2;
     canvas.setPenColor(colors.outline);
-    canvas.setBrushColor(m_colorLabBakG);
-    if (m_frameStyle == numlab::fsNone || m_frameStyle == numlab::fsSimple) {
+    canvas.setBrushColor(m_settings.colorLabBakG);
+    if (m_settings.frameStyle == numlab::fsNone || m_settings.frameStyle == numlab::fsSimple) {
         canvas.Rectangle(left, 0, right, h);
         return;
     }
@@ -528,17 +507,18 @@ void TNumLab::paintEvent(QPaintEvent *)
                               m_bitmap.devicePixelRatio() == ratio;
         const QImage &bitmap = composed ? m_bitmap : composeBitmap();
         Canvas canvas(*this, drawingPalette());
-        if (!m_transparent) {
+        if (!m_settings.transparent) {
             canvas.Draw(0, 0, bitmap, Canvas::CopyMode::Replace);
             return;
         }
         // Pre-filled so that the AND below turns the field back into its own colours while
         // the parent shows through everywhere the bitmap is white.
-        const TColor fill =
-            m_colorLabText != platform::clBlack ? platform::clWhite : m_colorLabBakG;
+        const TColor fill = m_settings.colorLabText != platform::clBlack ? platform::clWhite
+                                                                         : m_settings.colorLabBakG;
         canvas.setPenColor(fill);
         canvas.setBrushColor(fill);
-        canvas.Rectangle(m_leftSpace + 2, 2, m_leftSpace + m_labelWidth, height() - 2);
+        canvas.Rectangle(m_settings.leftSpace + 2, 2, m_settings.leftSpace + m_settings.labelWidth,
+                         height() - 2);
         canvas.Draw(0, 0, bitmap, Canvas::CopyMode::And);
     });
 }
@@ -567,10 +547,10 @@ void TNumLab::mouseMoveEvent(QMouseEvent *event)
 void TNumLab::MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 {
     m_mouseArea = 0;
-    if (X > m_leftSpace) {
+    if (X > m_settings.leftSpace) {
         m_mouseArea = 1;
     }
-    if (X > m_leftSpace + m_labelWidth) {
+    if (X > m_settings.leftSpace + m_settings.labelWidth) {
         m_mouseArea = 2;
     }
     Q_EMIT OnMouseMove(this, Shift, X, Y);
@@ -579,6 +559,7 @@ void TNumLab::MouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
 QSize TNumLab::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {m_leftSpace + m_labelWidth + 2 + metrics.horizontalAdvance(m_rightText) + 14,
+    return {m_settings.leftSpace + m_settings.labelWidth + 2 +
+                metrics.horizontalAdvance(m_settings.rightText) + 14,
             std::max(28, metrics.height() + 8)};
 }

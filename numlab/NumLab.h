@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "numlab/Display.h"
 #include "core/Alignment.h"
+#include "numlab/Display.h"
 #include "widgets/Color.h"
 #include "widgets/TextShapes.h"
 
@@ -57,33 +57,33 @@ public:
 
     explicit TNumLab(QWidget *parent = nullptr);
 
-    platform::TAlignment alignment() const { return m_alignment; }
-    platform::TColor colorLabBakG() const { return m_colorLabBakG; }
-    platform::TColor colorLabText() const { return m_colorLabText; }
-    platform::TColor colorOutBakG() const { return m_colorOutBakG; }
-    platform::TColor colorOutText() const { return m_colorOutText; }
-    numlab::TColorScheme colorScheme() const { return m_colorScheme; }
+    platform::TAlignment alignment() const { return m_settings.alignment; }
+    platform::TColor colorLabBakG() const { return m_settings.colorLabBakG; }
+    platform::TColor colorLabText() const { return m_settings.colorLabText; }
+    platform::TColor colorOutBakG() const { return m_settings.colorOutBakG; }
+    platform::TColor colorOutText() const { return m_settings.colorOutText; }
+    numlab::TColorScheme colorScheme() const { return m_settings.colorScheme; }
     bool comma() const { return m_comma; }
-    numlab::TDisplay displayType() const { return m_displayType; }
+    numlab::TDisplay displayType() const { return m_settings.displayType; }
     QString dtFormat() const { return m_dtFormat; }
-    bool empty() const { return m_empty; }
+    bool empty() const { return m_settings.empty; }
     bool labelEnabled() const { return m_enabled; }
     bool forcePlusSign() const { return m_forcePlusSign; }
-    numlab::TFrameStyle frameStyle() const { return m_frameStyle; }
-    int labelWidth() const { return m_labelWidth; }
-    int leftSpace() const { return m_leftSpace; }
-    QString leftText() const { return m_leftText; }
-    platform::TAlignment leftTextAlignment() const { return m_leftTextAlignment; }
-    QString overflowIndicator() const { return m_overflowIndicator; }
-    int precision() const { return m_precision; }
-    QString rightText() const { return m_rightText; }
-    platform::TAlignment rightTextAlignment() const { return m_rightTextAlignment; }
-    QString stateText() const { return m_stateText; }
-    bool transparent() const { return m_transparent; }
-    double value() const { return m_value; }
+    numlab::TFrameStyle frameStyle() const { return m_settings.frameStyle; }
+    int labelWidth() const { return m_settings.labelWidth; }
+    int leftSpace() const { return m_settings.leftSpace; }
+    QString leftText() const { return m_settings.leftText; }
+    platform::TAlignment leftTextAlignment() const { return m_settings.leftTextAlignment; }
+    QString overflowIndicator() const { return m_settings.overflowIndicator; }
+    int precision() const { return m_settings.precision; }
+    QString rightText() const { return m_settings.rightText; }
+    platform::TAlignment rightTextAlignment() const { return m_settings.rightTextAlignment; }
+    QString stateText() const { return m_settings.stateText; }
+    bool transparent() const { return m_settings.transparent; }
+    double value() const { return m_settings.value; }
     int mouseArea() const { return m_mouseArea; }
-    platform::TColor shadowColor() const { return m_shadowColor; }
-    platform::TColor highlightColor() const { return m_highlightColor; }
+    platform::TColor shadowColor() const { return m_settings.shadowColor; }
+    platform::TColor highlightColor() const { return m_settings.highlightColor; }
     const TBeforeDisplayEvent &onBeforeDisplay() const { return m_onBeforeDisplay; }
 
     void setAlignment(platform::TAlignment alignment);
@@ -112,8 +112,8 @@ public:
     void setValue(double value); // NaN is refused: it has no place on a display
     void setOnBeforeDisplay(TBeforeDisplayEvent handler);
 
-    // Copies the display settings of another label (not Comma, ForcePlusSign, Enabled,
-    // DTFormat, the hook, the font, the position or the size), then redraws.
+    // Copies the display settings of another label (its Settings; not the font, the position
+    // or the size), then redraws.
     void Assign(const QObject *Source);
     void AssignTo(QObject *Dest) const;
 
@@ -149,33 +149,39 @@ private:
     QPalette drawingPalette() const;
     int textTop(const platform::Canvas &canvas) const;
 
-    int m_leftSpace = 35;
-    bool m_empty = false;
-    int m_labelWidth = 80;
-    int m_precision = 2;
+    // What Assign copies from another label. Comma, ForcePlusSign, Enabled, DTFormat, the hook
+    // and the mouse area stay the label's own.
+    struct Settings
+    {
+        int leftSpace = 35;
+        bool empty = false;
+        int labelWidth = 80;
+        int precision = 2;
+        QString leftText;
+        QString rightText;
+        numlab::TFrameStyle frameStyle = numlab::fsLowered;
+        platform::TAlignment alignment = platform::taCenter;
+        platform::TAlignment rightTextAlignment = platform::taLeftJustify;
+        platform::TAlignment leftTextAlignment = platform::taRightJustify;
+        QString overflowIndicator = QStringLiteral("*********");
+        double value = 0.0;
+        QString stateText = QStringLiteral("undefined");
+        bool transparent = false;
+        platform::TColor colorLabBakG = platform::clBtnFace;
+        platform::TColor colorLabText = platform::clBlack;
+        platform::TColor colorOutBakG = platform::clBtnFace;
+        platform::TColor colorOutText = platform::clBlack;
+        platform::TColor darkColor = platform::clBlack;
+        platform::TColor shadowColor = platform::clGray;
+        platform::TColor highlightColor = platform::clWhite;
+        numlab::TColorScheme colorScheme = numlab::csBWG;
+        numlab::TDisplay displayType = numlab::dtFixP;
+    };
+    Settings m_settings;
     bool m_comma = false;
     bool m_forcePlusSign = false;
-    bool m_transparent = false;
-    QString m_leftText;
-    QString m_rightText;
-    numlab::TFrameStyle m_frameStyle = numlab::fsLowered;
-    QString m_stateText = QStringLiteral("undefined");
-    platform::TAlignment m_alignment = platform::taCenter;
-    platform::TAlignment m_leftTextAlignment = platform::taRightJustify;
-    platform::TAlignment m_rightTextAlignment = platform::taLeftJustify;
     int m_mouseArea = 0;
-    QString m_overflowIndicator = QStringLiteral("*********");
-    double m_value = 0.0;
     bool m_enabled = true;
-    platform::TColor m_colorLabBakG = platform::clBtnFace;
-    platform::TColor m_colorLabText = platform::clBlack;
-    platform::TColor m_colorOutBakG = platform::clBtnFace;
-    platform::TColor m_colorOutText = platform::clBlack;
-    platform::TColor m_darkColor = platform::clBlack;
-    platform::TColor m_shadowColor = platform::clGray;
-    platform::TColor m_highlightColor = platform::clWhite;
-    numlab::TColorScheme m_colorScheme = numlab::csBWG;
-    numlab::TDisplay m_displayType = numlab::dtFixP;
     QString m_dtFormat = QStringLiteral("mmm-dd, yyyy");
     TBeforeDisplayEvent m_onBeforeDisplay;
 

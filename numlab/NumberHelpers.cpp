@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "numlab/NumberHelpers.h"
 
-#include "numlab/DigitString.h"
 #include "core/Exception.h"
+#include "numlab/DigitString.h"
 
 #include <algorithm>
 #include <cmath>

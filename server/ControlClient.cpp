@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ControlClient.h"
 
+#include "bus/MessageBus.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/ParamsText.h"
 #include "hostformat/ServerDiscovery.h"
-#include "bus/MessageBus.h"
 
 #include <optional>
 

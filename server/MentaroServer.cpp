@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "MentaroServer.h"
 
+#include "bus/MessageBus.h"
+#include "core/Exception.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/ServerDiscovery.h"
-#include "core/Exception.h"
-#include "bus/MessageBus.h"
 
 namespace {
 

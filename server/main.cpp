@@ -3,8 +3,8 @@
 #include "MentaroServer.h"
 #include "ServerOptions.h"
 #include "SignalPipe.h"
-#include "core/ErrorReport.h"
 #include "bus/MessageBus.h"
+#include "core/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "DTLabel.h"
 
-#include "core/PropertyStore.h"
-
 TDTLabel::TDTLabel(QObject *parent) : QObject(parent) {}
 
-// Assigning the value already held does nothing.
-template <typename Value> void TDTLabel::change(Value &member, Value value)
+// Assigning the value already held does nothing, unless the setter says Always.
+template <typename Value>
+void TDTLabel::change(Value &member, Value value, platform::StoreWhen when)
 {
-    platform::storeProperty(member, value, [this] { notify(); });
+    platform::storeProperty(
+        member, value, [this] { notify(); }, when);
 }
 
 void TDTLabel::notify()
@@ -19,8 +19,7 @@ void TDTLabel::notify()
 // The time format and the date order notify on every assignment, also of the value held.
 void TDTLabel::setTimeFormat(TTimeFormat format)
 {
-    m_timeFormat = format;
-    notify();
+    change(m_timeFormat, format, platform::StoreWhen::Always);
 }
 
 void TDTLabel::setDateSeparator(char separator)
@@ -45,8 +44,7 @@ void TDTLabel::setMonthName(bool on)
 
 void TDTLabel::setDateOrder(TDateOrder order)
 {
-    m_dateOrder = order;
-    notify();
+    change(m_dateOrder, order, platform::StoreWhen::Always);
 }
 
 void TDTLabel::setDateForTime(TDateForTime mode)

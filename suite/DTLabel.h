@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/PropertyStore.h"
+
 #include <QObject>
 
 // The format settings of the date and time labels on a chart scale.
@@ -47,7 +49,9 @@ Q_SIGNALS:
     void OnChange(QObject *Sender);
 
 private:
-    template <typename Value> void change(Value &member, Value value);
+    template <typename Value>
+    void change(Value &member, Value value,
+                platform::StoreWhen when = platform::StoreWhen::Changed);
     void notify();
 
     TTimeFormat m_timeFormat = tfHHMMSS;

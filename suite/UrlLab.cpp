@@ -2,8 +2,8 @@
 #include "UrlLab.h"
 
 #include "VantixError.h"
-#include "widgets/Application.h"
 #include "core/Cp1252.h"
+#include "widgets/Application.h"
 #include "widgets/Shell.h"
 
 #include <QApplication>

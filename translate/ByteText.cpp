@@ -67,7 +67,7 @@ bool holdsExpandable(const char *bytes)
 } // namespace
 
 // Sixteen bytes tested at a time, since nearly every value holds nothing to expand.
-bool NeedsExpanding(std::string_view text)
+bool needsExpanding(std::string_view text)
 {
     if (text.size() < 16) {
         // The missing bytes are zero, which is none of the four.
@@ -122,7 +122,7 @@ bool hasAsciiLetter(std::string_view text)
 
 } // namespace
 
-std::size_t FindFrom(std::string_view text, std::string_view sub, std::size_t from, bool ignoreCase)
+std::size_t findFrom(std::string_view text, std::string_view sub, std::size_t from, bool ignoreCase)
 {
     if (sub.empty() || from > text.size() || text.size() - from < sub.size()) {
         return std::string_view::npos;
@@ -289,7 +289,7 @@ std::size_t FindOccurrence(std::string_view sub, std::string_view text, std::siz
     std::size_t from = start < 1 ? 0 : start - 1;
     std::size_t at = std::string_view::npos;
     for (int found = 0; found < n; ++found) {
-        at = FindFrom(text, sub, from, ignoreCase);
+        at = findFrom(text, sub, from, ignoreCase);
         if (at == std::string_view::npos) {
             return 0;
         }
@@ -305,7 +305,7 @@ std::string ReplaceAll(std::string_view source, std::string_view search,
     result.reserve(source.size());
     std::size_t from = 0;
     for (;;) {
-        const std::size_t at = FindFrom(source, search, from, ignoreCase);
+        const std::size_t at = findFrom(source, search, from, ignoreCase);
         if (at == std::string_view::npos) {
             break;
         }
@@ -338,7 +338,7 @@ void NormaliseKey(std::string &key)
 void ExpandValue(std::string &value, std::string_view appName)
 {
     // Most values hold nothing to expand.
-    if (!NeedsExpanding(value)) {
+    if (!needsExpanding(value)) {
         return;
     }
     std::replace(value.begin(), value.end(), '\r', ' ');

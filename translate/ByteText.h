@@ -27,7 +27,7 @@ bool equalsLowered(std::string_view lowered, std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);
 
 // 0-based index of the first occurrence at or after `from`, or npos.
-std::size_t FindFrom(std::string_view text, std::string_view sub, std::size_t from,
+std::size_t findFrom(std::string_view text, std::string_view sub, std::size_t from,
                      bool ignoreCase);
 
 // 1-based position of the n-th non-overlapping occurrence of `sub` at or after `start`, or 0.
@@ -48,7 +48,7 @@ bool NeedsNormalising(std::string_view text);
 void NormaliseKey(std::string &key);
 
 // Whether ExpandValue might change the text: it holds a line break, a backslash or a "<".
-bool NeedsExpanding(std::string_view text);
+bool needsExpanding(std::string_view text);
 
 // Line breaks become blanks, then "\n" becomes a real line break, then "<%APPNAME%>" in any
 // letter case becomes `appName`.

@@ -32,7 +32,7 @@ void TDictionary::Add(std::string_view key, std::string_view value)
     m_entries.push_back(entry);
 }
 
-void TDictionary::AddLoweringKey(std::string_view key, std::string_view value)
+void TDictionary::addLoweringKey(std::string_view key, std::string_view value)
 {
     Entry entry{m_text.size(), key.size(), m_text.size() + key.size(), value.size(), 0};
     entry.hash = bytetext::appendLowered(m_text, key);
@@ -62,7 +62,7 @@ std::size_t TDictionary::slotOf(std::uint64_t hash, std::uint32_t &tag) const
     return hash & m_mask;
 }
 
-void TDictionary::BuildIndex()
+void TDictionary::buildIndex()
 {
     if (m_entries.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
         throw platform::EIntOverflow();

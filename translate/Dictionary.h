@@ -23,9 +23,9 @@ public:
     void Reserve(std::size_t bytes);
     void Add(std::string_view key, std::string_view value);
     // As Add, with A to Z of the key lowercased on the way in.
-    void AddLoweringKey(std::string_view key, std::string_view value);
+    void addLoweringKey(std::string_view key, std::string_view value);
     // Makes the entries added so far findable.
-    void BuildIndex();
+    void buildIndex();
 
     std::size_t Count() const { return m_entries.size(); }
     std::string_view Key(std::size_t index) const;

@@ -6,9 +6,9 @@
 #include "ItlFile.h"
 #include "LanguageEncoding.h"
 
-#include "widgets/Application.h"
 #include "core/Cp1252.h"
 #include "core/ExePath.h"
+#include "widgets/Application.h"
 
 #include <exception>
 
@@ -109,7 +109,7 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
         const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         // Each record runs up to its first terminator; bytes behind the last are no record.
         for (std::size_t start = 0;;) {
-            const std::size_t at = bytetext::FindFrom(content, kTerminator, start, true);
+            const std::size_t at = bytetext::findFrom(content, kTerminator, start, true);
             if (at == std::string_view::npos) {
                 break;
             }
@@ -117,7 +117,7 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
             addRecord(content.substr(start, end - start));
             start = end;
         }
-        m_dictionary.BuildIndex();
+        m_dictionary.buildIndex();
     } catch (...) {
         // Never a dictionary that its index does not cover.
         m_dictionary.Clear();
@@ -143,12 +143,12 @@ void TLexaro2000::addRecord(std::string_view record)
         bytetext::NormaliseKey(m_key);
         storedKey = m_key;
     }
-    if (bytetext::NeedsExpanding(value)) {
+    if (bytetext::needsExpanding(value)) {
         m_value.assign(value);
         bytetext::ExpandValue(m_value, m_appName);
-        m_dictionary.AddLoweringKey(storedKey, m_value);
+        m_dictionary.addLoweringKey(storedKey, m_value);
     } else {
-        m_dictionary.AddLoweringKey(storedKey, value);
+        m_dictionary.addLoweringKey(storedKey, value);
     }
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/Application.h"
 
-#include "widgets/Fonts.h"
 #include "core/ApplicationTitle.h"
 #include "core/Cp1252.h"
 #include "core/ProgramArguments.h"
 #include "core/Termination.h"
+#include "widgets/Fonts.h"
 
 #include <QDialog>
 #include <QFont>

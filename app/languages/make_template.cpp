@@ -5,8 +5,8 @@
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
 #include "hostlink/KdbDemonClient.h"
-#include "widgets/Application.h"
 #include "translate/Lexaro2000.h"
+#include "widgets/Application.h"
 
 #include <QDialog>
 #include <QDir>

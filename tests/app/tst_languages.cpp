@@ -4,14 +4,14 @@
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
 #include "common/ModalWatcher.h"
-#include "numlab/NumLab.h"
-#include "widgets/Application.h"
 #include "core/Cp1252.h"
 #include "core/ExePath.h"
-#include "widgets/Panel.h"
-#include "widgets/ScrollBar.h"
+#include "numlab/NumLab.h"
 #include "translate/LanguageEncoding.h"
 #include "translate/Lexaro2000.h"
+#include "widgets/Application.h"
+#include "widgets/Panel.h"
+#include "widgets/ScrollBar.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -3,17 +3,17 @@
 // names, the About box shown first and filled in, and its links.
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
+#include "bus/MessageBus.h"
 #include "common/ModalWatcher.h"
 #include "common/TestBusDirectory.h"
+#include "core/ExePath.h"
 #include "hostlink/KdbDemonClient.h"
 #include "numlab/NumLab.h"
-#include "widgets/Application.h"
-#include "core/ExePath.h"
-#include "bus/MessageBus.h"
-#include "widgets/Panel.h"
-#include "widgets/ScrollBar.h"
 #include "suite/UrlLab.h"
 #include "suite/VantixError.h"
+#include "widgets/Application.h"
+#include "widgets/Panel.h"
+#include "widgets/ScrollBar.h"
 
 #include <QAccessible>
 #include <QFile>

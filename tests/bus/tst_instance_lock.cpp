@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PeerProcess.h"
+#include "bus/InstanceLock.h"
 #include "common/TestBusDirectory.h"
 #include "core/Exception.h"
-#include "bus/InstanceLock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ void TestInstanceLock::heldLockRefusesEveryOtherOpening()
     QVERIFY(lock != nullptr);
     QVERIFY(int(lock->handle()) > 0);
     QVERIFY(::fcntl(int(lock->handle()), F_GETFD) & FD_CLOEXEC); // programs we start lack it
-    QCOMPARE(InstanceLock::tryAcquire("MN_tintara"), nullptr);  // another opening, same process
+    QCOMPARE(InstanceLock::tryAcquire("MN_tintara"), nullptr);   // another opening, same process
     QVERIFY(InstanceLock::tryAcquire("MN_other") != nullptr);
 
     PeerProcess other({"lock", "MN_tintara"});

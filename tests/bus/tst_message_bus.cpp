@@ -4,10 +4,10 @@
 #include "PeerProcess.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
-#include "common/TestBusDirectory.h"
 #include "bus/BusWait.h"
-#include "core/Exception.h"
 #include "bus/MessageBus.h"
+#include "common/TestBusDirectory.h"
+#include "core/Exception.h"
 #include "core/UniqueFd.h"
 
 #include <QCryptographicHash>

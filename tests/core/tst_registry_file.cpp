@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/RegistryFile.h"
 #include "core/Registry.h"
+#include "core/RegistryFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

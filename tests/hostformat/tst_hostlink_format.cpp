@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The message format, the peer record and the text rules of the host link, in process.
 #include "common/StdStringCompare.h"
+#include "core/ApplicationTitle.h"
+#include "core/Exception.h"
+#include "core/ExePath.h"
 #include "hostformat/CommandLine.h"
 #include "hostformat/Entity.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/MessageStamp.h"
 #include "hostformat/ParamsText.h"
-#include "core/ApplicationTitle.h"
-#include "core/Exception.h"
-#include "core/ExePath.h"
 
 #include <QTest>
 

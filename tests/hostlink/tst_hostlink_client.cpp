@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The client component against a scripted server window in the same process: every request
 // and its reply, replies that arrive during a request, quit notices and broken messages.
-#include "common/StdStringCompare.h"
+#include "bus/MessageBus.h"
 #include "common/ModalWatcher.h"
+#include "common/StdStringCompare.h"
+#include "core/Exception.h"
+#include "core/ExePath.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/EMentaro.h"
 #include "hostformat/ServerDiscovery.h"
 #include "hostlink/KdbDemonClient.h"
-#include "core/Exception.h"
-#include "core/ExePath.h"
-#include "bus/MessageBus.h"
 #include "translate/Lexaro2000.h"
 
 #include <QLabel>

@@ -3,14 +3,14 @@
 // directory of its own.
 #include "BusDirectory_unix_p.h"
 #include "BusFrame_p.h"
+#include "PeerProcess.h"
 #include "SocketIo_unix_p.h"
+#include "bus/BusWait.h"
+#include "bus/MessageBus.h"
+#include "core/UniqueFd.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/MessageStamp.h"
-#include "bus/BusWait.h"
-#include "bus/MessageBus.h"
-#include "PeerProcess.h"
-#include "core/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>

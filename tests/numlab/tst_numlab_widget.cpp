@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The numeric label as a widget: its setters, its display text and its pixels.
+#include "core/Exception.h"
 #include "numlab/NumLab.h"
 #include "widgets/Application.h"
-#include "core/Exception.h"
 #include "widgets/RepaintBatch.h"
 
 #include <QImage>

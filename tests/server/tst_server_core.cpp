@@ -2,9 +2,9 @@
 // What the substitute server answers, without the bus: the content directory's boundary,
 // the settings file, the registry of clients and the start of programs.
 #include "common/StdStringCompare.h"
+#include "core/Exception.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
-#include "core/Exception.h"
 #include "server/ServerCore.h"
 #include "server/ServerOptions.h"
 

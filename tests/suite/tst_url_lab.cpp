@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "widgets/Shell.h"
 #include "suite/UrlLab.h"
 #include "suite/VantixError.h"
+#include "widgets/Shell.h"
 
 #include <QApplication>
 #include <QDir>

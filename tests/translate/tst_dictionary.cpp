@@ -236,12 +236,12 @@ void TestDictionary::quickChecksSeeEveryByteThatMatters()
                 std::string text(length, 'k');
                 text[position] = byte;
                 QCOMPARE(bytetext::NeedsNormalising(text), normalising(text));
-                QCOMPARE(bytetext::NeedsExpanding(text), expanding(text));
+                QCOMPARE(bytetext::needsExpanding(text), expanding(text));
             }
         }
     }
     QVERIFY(!bytetext::NeedsNormalising(""));
-    QVERIFY(!bytetext::NeedsExpanding(""));
+    QVERIFY(!bytetext::needsExpanding(""));
     QVERIFY(!bytetext::NeedsNormalising("\xa0\xff\x80"));
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/ModalWatcher.h"
-#include "widgets/Application.h"
 #include "core/Exception.h"
+#include "widgets/Application.h"
 
 #include <QMessageBox>
 #include <QPaintEvent>

@@ -162,7 +162,8 @@ private Q_SLOTS:
         stock->setGeometry(QRect(QPoint(8, 16 + size.height()), size));
         bar->setEnabled(enabled);
         stock->setEnabled(enabled);
-        const std::unique_ptr<QStyle> look(style.isEmpty() ? nullptr : QStyleFactory::create(style));
+        const std::unique_ptr<QStyle> look(style.isEmpty() ? nullptr
+                                                           : QStyleFactory::create(style));
         if (look) {
             bar->setStyle(look.get());
             stock->setStyle(look.get());
