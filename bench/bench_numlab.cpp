@@ -203,8 +203,14 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            if (run.error_occurred) {
+                continue;
+            }
+            // With repetitions reported as aggregates only, the median is all there is.
+            if (run.run_type == Run::RT_Iteration) {
                 m_times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
     }
@@ -222,6 +228,9 @@ public:
 private:
     double median(const std::string &name)
     {
+        if (const auto aggregate = m_medians.find(name); aggregate != m_medians.end()) {
+            return aggregate->second;
+        }
         std::vector<double> &times = m_times[name];
         if (times.empty()) {
             return 0;
@@ -231,6 +240,7 @@ private:
     }
 
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_medians;
 };
 
 } // namespace
