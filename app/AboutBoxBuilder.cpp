@@ -52,7 +52,7 @@ TUrlLab *link(QWidget *parent, const char *name, int top, const QString &caption
     QFont active = normal;
     active.setUnderline(true);
     link->setFontActive(active);
-    link->setFontActiveColor(platform::toQColor(platform::clRed));
+    link->setFontActiveColor(readableColor(platform::clRed));
     return link;
 }
 

@@ -10,9 +10,11 @@
 #include "widgets/ScrollBar.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 
 using platform::Panel;
@@ -50,8 +52,10 @@ void setCommonLabelSettings(TNumLab *label)
     label->setColorScheme(numlab::csBWG);
     label->setColorLabBakG(platform::clBtnFace);
     label->setColorOutBakG(platform::clBtnFace);
-    label->setColorLabText(platform::clBlack);
-    label->setColorOutText(platform::clBlack);
+    const TColor text =
+        platform::readableOnButtonFace(platform::clBlack, QGuiApplication::palette());
+    label->setColorLabText(text);
+    label->setColorOutText(text);
     label->setComma(false);
     label->setEmpty(false);
     label->setForcePlusSign(false);
