@@ -223,6 +223,11 @@ void bindHandlers(TForm1 &form)
     bind(form.SBarBlue, &QScrollBar::valueChanged, form, &TForm1::SBarBlueChange);
     bind(form.CBoxGray, &QCheckBox::toggled, form, &TForm1::CBoxGrayClick);
     bind(form.SBExit, &QToolButton::clicked, form, &TForm1::SBExitClick);
+    // The two buttons take no focus; the desktop's usual keys reach them from the keyboard.
+    bind(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &form), &QShortcut::activated, form,
+         &TForm1::SBExitClick);
+    bind(new QShortcut(QKeySequence(Qt::Key_F1), &form), &QShortcut::activated, form,
+         &TForm1::SBAboutClick);
 }
 
 } // namespace
