@@ -236,7 +236,7 @@ void TkdbCustomDemon::LoadLanguage()
         stream = GetFileStream(platform::withExtension(mapped, std::string(".itl")));
     } else {
         auto file = std::make_unique<QFile>(languagefile::languageFileFor(
-            platform::executablePath(), languagefile::messagesLanguage()));
+            platform::executablePath(), languagefile::messagesLanguages()));
         if (file->open(QIODevice::ReadOnly)) {
             stream = std::move(file);
         }

@@ -63,6 +63,7 @@ QProcessEnvironment Desktop::environment() const
     // The program speaks the user's language; unless a test asks for one, English.
     environment.remove(QStringLiteral("LC_ALL"));
     environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     return environment;
 }
