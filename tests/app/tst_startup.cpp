@@ -136,6 +136,9 @@ private Q_SLOTS:
         QCOMPARE(seen.name, QStringLiteral("Tintara"));
         QCOMPARE(seen.version, QStringLiteral("Version 1.0"));
         QCOMPARE(seen.leadIn, kEnglishLeadIn);
+        // The licence of LICENSE, not a claim of all rights.
+        QCOMPARE(program->about->LblCopyright->text(),
+                 QStringLiteral("Copyright \u00A9 2026 The Tintara developers. MIT License."));
         QVERIFY(seen.description.startsWith(QStringLiteral("This program lets you mix")));
         QCOMPARE(seen.ok, QStringLiteral("OK"));
         QVERIFY(!seen.homeVisible);
