@@ -117,6 +117,18 @@ QString Desktop::run(const QString &program, const QStringList &arguments) const
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+QStringList Desktop::classOf(quint64 window) const
+{
+    // WM_CLASS(STRING) = "instance", "Class"
+    const QString line = run(QStringLiteral("xprop"), {"-id", QString::number(window), "WM_CLASS"});
+    const QStringList quoted = line.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString &name : quoted) {
+        names << name.trimmed().remove(u'"');
+    }
+    return names;
+}
+
 QString Desktop::xdotool(const QStringList &arguments) const
 {
     return run(QStringLiteral("xdotool"), arguments);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -313,6 +314,32 @@ private Q_SLOTS:
         QVERIFY(desktop.isValid());
         desktop.start(command, {}, withLanguage(QStringLiteral("de_DE.UTF-8")));
         QVERIFY(desktop.waitForTitle(QStringLiteral("Info")) != 0);
+    }
+
+    // A dock groups the window with its launcher by the class that the desktop entry names,
+    // and offers no second window of a single-instance program. (The standard key for the
+    // latter, SingleMainWindow, is refused by Debian 12's desktop-file-validate.)
+    void desktopEntryNamesTheWindowClass()
+    {
+        QFile entry(QStringLiteral(TINTARA_DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QString> keys;
+        for (const QByteArray &line : entry.readAll().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0) {
+                keys.insert(QString::fromUtf8(line.left(equals)),
+                            QString::fromUtf8(line.mid(equals + 1)));
+            }
+        }
+        QCOMPARE(keys.value(QStringLiteral("X-GNOME-SingleWindow")), QStringLiteral("true"));
+
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        const quint64 main = startPastTheAboutBox(desktop);
+        QVERIFY(main != 0);
+        const QStringList names = desktop.classOf(main);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), names.at(1));
     }
 
     // A quit notice ends the program wherever it arrives, a modal box up or not.
