@@ -52,7 +52,7 @@ TUrlLab *link(QWidget *parent, const char *name, int top, const QString &caption
     QFont active = normal;
     active.setUnderline(true);
     link->setFontActive(active);
-    link->setFontActiveColor(platform::toQColor(platform::clRed));
+    link->setFontActiveColor(readableColor(platform::clRed));
     return link;
 }
 
@@ -76,9 +76,11 @@ void buildControls(TFrmAbout &box)
                            QStringLiteral("App. version"), Qt::AlignHCenter);
     box.LblAuthor =
         label(box.Panel1, "LblAuthor", QRect(8, 74, 513, 16), QString(), Qt::AlignHCenter);
+    // Marked, so that the licence is told in the user's language too.
     box.LblCopyright =
         label(box.Panel1, "LblCopyright", QRect(8, 100, 513, 16),
-              QStringLiteral("Copyright \u00A9 Zantro. All rights reserved."), Qt::AlignHCenter);
+              QStringLiteral("LX_Copyright \u00A9 2026 The Tintara developers. MIT License."),
+              Qt::AlignHCenter);
 
     box.LblDescription =
         label(&box, "LblDescription", QRect(8, 152, 529, 65), kDescription, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "widgets/Fonts.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QObject>
 #include <QPalette>
@@ -16,11 +17,17 @@
 
 using platform::pixelFont;
 
+// A stored text colour; on a dark desktop palette, lightened where it would not stand out.
+inline QColor readableColor(platform::TColor color)
+{
+    return platform::toQColor(platform::readableOnButtonFace(color, QGuiApplication::palette()));
+}
+
 inline void setTextColor(QWidget *widget, platform::TColor color)
 {
     QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, platform::toQColor(color));
-    colors.setColor(QPalette::Text, platform::toQColor(color));
+    colors.setColor(QPalette::WindowText, readableColor(color));
+    colors.setColor(QPalette::Text, readableColor(color));
     widget->setPalette(colors);
 }
 

@@ -10,9 +10,11 @@
 #include "widgets/ScrollBar.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QToolButton>
 
 using platform::Panel;
@@ -50,8 +52,10 @@ void setCommonLabelSettings(TNumLab *label)
     label->setColorScheme(numlab::csBWG);
     label->setColorLabBakG(platform::clBtnFace);
     label->setColorOutBakG(platform::clBtnFace);
-    label->setColorLabText(platform::clBlack);
-    label->setColorOutText(platform::clBlack);
+    const TColor text =
+        platform::readableOnButtonFace(platform::clBlack, QGuiApplication::palette());
+    label->setColorLabText(text);
+    label->setColorOutText(text);
     label->setComma(false);
     label->setEmpty(false);
     label->setForcePlusSign(false);
@@ -219,6 +223,11 @@ void bindHandlers(TForm1 &form)
     bind(form.SBarBlue, &QScrollBar::valueChanged, form, &TForm1::SBarBlueChange);
     bind(form.CBoxGray, &QCheckBox::toggled, form, &TForm1::CBoxGrayClick);
     bind(form.SBExit, &QToolButton::clicked, form, &TForm1::SBExitClick);
+    // The two buttons take no focus; the desktop's usual keys reach them from the keyboard.
+    bind(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &form), &QShortcut::activated, form,
+         &TForm1::SBExitClick);
+    bind(new QShortcut(QKeySequence(Qt::Key_F1), &form), &QShortcut::activated, form,
+         &TForm1::SBAboutClick);
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "mainfrm.h"
 #include "widgets/Application.h"
 
+#include <QGuiApplication>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     platform::Application application(argc, argv);
+    // Names the desktop entry, so that a dock shows its icon and groups the window with it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tintara.Tintara"));
 
     std::unique_ptr<TForm1> form;
     try {

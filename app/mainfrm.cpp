@@ -4,8 +4,8 @@
 #include "AboutBox.h"
 #include "ColorCode.h"
 #include "MainFormBuilder.h"
-#include "core/Cp1252.h"
 #include "core/Exception.h"
+#include "core/Local8Bit.h"
 #include "core/PathBytes.h"
 #include "hostlink/KdbDemonClient.h"
 #include "numlab/NumLab.h"
@@ -47,7 +47,7 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(content) != content.size() || !file.flush()) {
-        throw platform::Exception(platform::toCp1252(
+        throw platform::Exception(platform::toLocal8Bit(
             QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString())));
     }
 }
@@ -88,7 +88,8 @@ void TForm1::FormShow(QObject *)
     const std::string iconName = translate(translator, "AppIconName");
     const std::string workArea = clidemon->GetEnvValue("TorvaneWorkArea");
     if (iconName != "AppIconName") {
-        const QString iconPath = platform::pathFromBytes(workArea) + platform::fromCp1252(iconName);
+        const QString iconPath =
+            platform::pathFromBytes(workArea) + platform::fromLocal8Bit(iconName);
         if (clidemon->UseTorvaneServer()) {
             const std::unique_ptr<QBuffer> stream = clidemon->GetFileStream(iconName);
             if (stream && stream->size() > 0) {
@@ -100,8 +101,9 @@ void TForm1::FormShow(QObject *)
         }
     }
 
-    FrmAbout->SetProgramTexts(platform::fromCp1252(translate(translator, "HomePageURL")));
-    const QString language = platform::fromCp1252(translate(translator, "$dlglanguage$")).toLower();
+    FrmAbout->SetProgramTexts(platform::fromLocal8Bit(translate(translator, "HomePageURL")));
+    const QString language =
+        platform::fromLocal8Bit(translate(translator, "$dlglanguage$")).toLower();
     translator.TranslateComponent(FrmAbout);
     FrmAbout->SetLanguageTexts(language == QStringLiteral("lggerman"));
     FrmAbout->exec();
@@ -114,8 +116,8 @@ void TForm1::loadIcons(const QString &path)
     const QImage picture = reader.read();
     if (picture.isNull()) {
         throw platform::Exception(
-            platform::toCp1252(QStringLiteral("The icon file \"%1\" holds no readable image: %2")
-                                   .arg(path, reader.errorString())));
+            platform::toLocal8Bit(QStringLiteral("The icon file \"%1\" holds no readable image: %2")
+                                      .arg(path, reader.errorString())));
     }
     const QIcon icon(QPixmap::fromImage(picture));
     QApplication::setWindowIcon(icon);
@@ -141,7 +143,7 @@ void TForm1::TranslateAccessibleNames()
 {
     TLexaro2000 &translator = *clidemon->Translator();
     const auto wording = [&](const std::string &key) {
-        return platform::fromCp1252(translate(translator, key));
+        return platform::fromLocal8Bit(translate(translator, key));
     };
     const char *const channels[] = {"Red", "Green", "Blue"};
     for (int i = 0; i < 3; ++i) {

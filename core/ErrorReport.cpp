@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/ErrorReport.h"
 
-#include "core/Cp1252.h"
+#include "core/Local8Bit.h"
 
 #include <cstdio>
 
@@ -28,8 +28,8 @@ void reportError(const QString &message)
 
 void reportException(const std::exception &error)
 {
-    // Our messages are Windows-1252 bytes like every other text of the program.
-    reportError(fromCp1252(error.what()));
+    // Our messages are bytes in the system's 8-bit encoding, like every other text.
+    reportError(fromLocal8Bit(error.what()));
 }
 
 void setErrorSink(std::function<void(const QString &)> sink)

@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-// The rules once, for QString paths and for Windows-1252 byte paths alike: where the file
+// The rules once, for QString paths and for byte paths alike: where the file
 // name starts, and where its extension's dot stands (-1 when it has none).
 template <typename Path> qsizetype nameStart(const Path &path)
 {

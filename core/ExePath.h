@@ -12,7 +12,7 @@ QString executablePath();
 // The text after the last separator; '\\' and ':' count as separators beside '/', so that
 // Windows-form paths from peers still work.
 QString fileNamePart(const QString &path);
-std::string fileNamePart(const std::string &path); // Windows-1252 bytes, as on the host link
+std::string fileNamePart(const std::string &path); // the system's 8-bit bytes, as on the host link
 
 // Everything up to and including the last separator (empty when there is none).
 QString directoryPart(const QString &path);

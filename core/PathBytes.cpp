@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/PathBytes.h"
 
-#include "core/Cp1252.h"
-
 #include <QFile>
-#include <QStringDecoder>
 
 namespace platform {
 
@@ -15,12 +12,7 @@ std::string pathBytes(const QString &path)
 
 QString pathFromBytes(const std::string &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString path = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (!utf8.hasError()) {
-        return path;
-    }
-    return fromCp1252(bytes);
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace platform

@@ -6,12 +6,12 @@
 
 namespace platform {
 
-// File-system paths travel as the file system's own bytes, so that a path under a folder
-// such as "Δάσκαλος" stays the same path from end to end; texts stay Windows-1252.
+// File-system paths travel as the file system's own bytes (the system's 8-bit encoding, like
+// every other text), so that a path under a folder such as "Δάσκαλος" stays the same path
+// from end to end.
 std::string pathBytes(const QString &path);
 
-// The path that these bytes name. Bytes that are no UTF-8 came from a Windows-form peer and
-// are read as Windows-1252.
+// The path that these bytes name.
 QString pathFromBytes(const std::string &bytes);
 
 } // namespace platform

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Arbitrary bytes as a language file, then lookups of keys taken from the input and of every
-// stored key; the index must agree with a scan of the keys in file order.
+// Arbitrary bytes as a language file (UTF-8, UTF-16 or Windows-1252 by its content), then
+// lookups of keys taken from the input and of every stored key; the index must agree with a
+// scan of the keys in file order. A file that cannot be decoded must be refused with a message
+// and leave no entries behind.
+#include "core/Exception.h"
 #include "translate/Lexaro2000.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QString>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +51,8 @@ std::vector<std::string> piecesOf(const std::string &input)
     return pieces;
 }
 
-// Every stored key is found, at its first entry, also when asked in upper case.
+// Every stored key is found, at its first entry, also when asked in upper case: A to Z, and
+// every letter where upper case folds back to the same key.
 void checkStoredKeys(TLexaro2000 &engine)
 {
     const TDictionary &dictionary = engine.Dictionary();
@@ -57,6 +62,12 @@ void checkStoredKeys(TLexaro2000 &engine)
         const std::string_view expected = dictionary.Value(firstIndexByScan(dictionary, key));
         engine.Translate(key, {}, value);
         require(value == expected);
+        const QString text = QString::fromLocal8Bit(key);
+        const QString upper = text.toUpper();
+        if (text.toLocal8Bit().toStdString() == key && upper.toCaseFolded() == text) {
+            engine.Translate(upper.toLocal8Bit().toStdString(), {}, value);
+            require(value == expected);
+        }
         for (char &ch : key) {
             if (ch >= 'a' && ch <= 'z') {
                 ch = static_cast<char>(ch - 'a' + 'A');
@@ -76,7 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     stream.open(QIODevice::ReadOnly);
 
     TLexaro2000 engine("App<%APPNAME%>");
-    engine.LoadFromStream(stream);
+    try {
+        engine.LoadFromStream(stream);
+    } catch (const platform::Exception &error) {
+        require(error.what()[0] != '\0' && engine.Dictionary().Count() == 0);
+        return 0;
+    }
     checkStoredKeys(engine);
 
     const std::vector<std::string> pieces = piecesOf(bytes.toStdString());

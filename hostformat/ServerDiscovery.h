@@ -17,7 +17,8 @@ inline constexpr const char *ViewerHandleKey =
     "HKEY_LOCAL_MACHINE\\Software\\Zantro\\torvane\\demon";
 inline constexpr const char *ViewerHandleValue = "ViewerHandle";
 
-// The running program's command line as Windows-1252 bytes; entry 0 is the program path.
+// The running program's command line in the system's 8-bit encoding; entry 0 is the program
+// path.
 std::vector<std::string> CommandLineEntries();
 
 // The registry's server suffix, else the one of "/serverhandle=" arguments.

@@ -5,8 +5,8 @@
 #include "bus/InstanceLock.h"
 #include "bus/MessageBus.h"
 #include "core/ApplicationTitle.h"
-#include "core/Cp1252.h"
 #include "core/ExePath.h"
+#include "core/Local8Bit.h"
 #include "core/PathBytes.h"
 #include "core/Termination.h"
 #include "hostformat/CommandCodes.h"
@@ -28,7 +28,7 @@ constexpr int AnnouncementWaitMs = 3000;
 
 void postError(const std::string &text)
 {
-    const QString message = platform::fromCp1252(text);
+    const QString message = platform::fromLocal8Bit(text);
     QCoreApplication *application = QCoreApplication::instance();
     if (application == nullptr) {
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -236,7 +236,7 @@ void TkdbCustomDemon::LoadLanguage()
         stream = GetFileStream(platform::withExtension(mapped, std::string(".itl")));
     } else {
         auto file = std::make_unique<QFile>(languagefile::languageFileFor(
-            platform::executablePath(), languagefile::messagesLanguage()));
+            platform::executablePath(), languagefile::messagesLanguages()));
         if (file->open(QIODevice::ReadOnly)) {
             stream = std::move(file);
         }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace languagefile {
 
@@ -17,21 +18,28 @@ QString languageOf(const QString &locale)
     if (end < 2 || end > 3) {
         return {};
     }
-    if (end < locale.size() && locale[end] != u'_' && locale[end] != u'.' && locale[end] != u'@') {
+    if (end < locale.size() && locale[end] != u'_' && locale[end] != u'-' && locale[end] != u'.' &&
+        locale[end] != u'@') {
         return {};
     }
     return locale.left(end);
 }
 
-QString messagesLanguage()
+QStringList languagesOf(const QStringList &locales)
 {
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty()) {
-            return languageOf(value);
+    QStringList languages;
+    for (const QString &locale : locales) {
+        const QString language = languageOf(locale);
+        if (!language.isEmpty() && !languages.contains(language)) {
+            languages.append(language);
         }
     }
-    return {};
+    return languages;
+}
+
+QStringList messagesLanguages()
+{
+    return languagesOf(QLocale::system().uiLanguages());
 }
 
 QString installedLanguageFile(const QString &executable, const QString &language)
@@ -41,14 +49,19 @@ QString installedLanguageFile(const QString &executable, const QString &language
                            QStringLiteral("../../share/%1/languages/%2.itl").arg(name, language));
 }
 
-QString languageFileFor(const QString &executable, const QString &language)
+QString languageFileFor(const QString &executable, const QStringList &languages)
 {
     QString beside = platform::withExtension(executable, QStringLiteral(".itl"));
-    if (QFileInfo::exists(beside) || language.isEmpty()) {
+    if (QFileInfo::exists(beside)) {
         return beside;
     }
-    const QString installed = installedLanguageFile(executable, language);
-    return QFileInfo::exists(installed) ? installed : beside;
+    for (const QString &language : languages) {
+        const QString installed = installedLanguageFile(executable, language);
+        if (QFileInfo::exists(installed)) {
+            return installed;
+        }
+    }
+    return beside;
 }
 
 } // namespace languagefile

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "NumLab.h"
 
-#include "core/Cp1252.h"
 #include "core/Exception.h"
+#include "core/Local8Bit.h"
 #include "core/PropertyStore.h"
 #include "numlab/RawText.h"
 #include "widgets/Application.h"
@@ -335,9 +335,10 @@ std::optional<QString> TNumLab::unmeasuredDisplayText()
     if (m_settings.displayType == numlab::dtState) {
         text = m_settings.stateText;
     } else {
-        text = platform::fromCp1252(numlab::RawText(
-            m_settings.displayType, m_settings.value, m_settings.precision, std::string(),
-            platform::toCp1252(m_dtFormat), platform::toCp1252(m_settings.overflowIndicator)));
+        text = platform::fromLocal8Bit(
+            numlab::RawText(m_settings.displayType, m_settings.value, m_settings.precision,
+                            std::string(), platform::toLocal8Bit(m_dtFormat),
+                            platform::toLocal8Bit(m_settings.overflowIndicator)));
     }
     if (takesNumberDecoration(m_settings.displayType)) {
         if (m_comma) {

@@ -2,6 +2,7 @@
 #include "numlab/NumberHelpers.h"
 
 #include "core/Exception.h"
+#include "core/Local8Bit.h"
 #include "numlab/DigitString.h"
 
 #include <algorithm>
@@ -9,9 +10,15 @@
 #include <limits>
 
 namespace numlab {
+
+const std::string &DegreeSign()
+{
+    static const std::string sign = platform::toLocal8Bit(QString(QChar(0xB0)));
+    return sign;
+}
+
 namespace {
 
-constexpr char kDegreeSign = '\xB0';
 constexpr long double kLn10 = 2.302585092994045684L;
 constexpr long double kSnapTolerance = 3e-12L;
 constexpr long double kSixty = 60;
@@ -73,7 +80,7 @@ long double CarryDegree(long double degrees)
 
 std::string DegreesPart(long double degrees)
 {
-    return PaddedFixed(degrees, 1, 0) + kDegreeSign + ' ';
+    return PaddedFixed(degrees, 1, 0) + DegreeSign() + ' ';
 }
 
 std::string DegreesMinutes(long double x, int decimals)
@@ -171,7 +178,7 @@ std::string FormatDegrees(DegreeMode mode, int decimals, double x)
 {
     const int a = std::clamp(decimals, 0, kMaxDegreeDecimals);
     if (mode == DegreeMode::Degrees || !std::isfinite(x)) {
-        return PaddedFixed(x, 1, a) + kDegreeSign;
+        return PaddedFixed(x, 1, a) + DegreeSign();
     }
     if (mode == DegreeMode::DegreesMinutes) {
         return DegreesMinutes(x, a);

@@ -8,8 +8,11 @@
 namespace numlab {
 
 // The number texts behind the label's binary, octal, degree and engineering display types.
-// Extended precision is long double (80-bit on x86). Texts are Windows-1252 bytes: the degree
-// sign is byte 0xB0.
+// Extended precision is long double (80-bit on x86). Texts are bytes in the system's 8-bit
+// encoding, like every other text.
+
+// The degree sign in the system's 8-bit encoding ("\xC2\xB0" on Linux, 0xB0 on Windows).
+const std::string &DegreeSign();
 
 enum class DegreeMode { Degrees = 0, DegreesMinutes = 1, DegreesMinutesSeconds = 2 };
 
@@ -26,7 +29,7 @@ std::string PaddedFixed(long double v, int width, int decimals);
 
 // Degrees, optionally with minutes and seconds, each part with decimals (limited to 0..8) for
 // the last one. A minutes or seconds part that would show 60 is carried into the next unit.
-// Infinities and NaN give the degree-only text ("+Inf\xB0").
+// Infinities and NaN give the degree-only text ("+Inf" and the degree sign).
 std::string FormatDegrees(DegreeMode mode, int decimals, double x);
 
 // Engineering notation: a mantissa from 1 to below 1000 and a prefix letter from "afpnum kMGT";

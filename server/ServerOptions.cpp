@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ServerOptions.h"
 
-#include "core/Cp1252.h"
 #include "core/Exception.h"
+#include "core/Local8Bit.h"
 
 #include <QCommandLineParser>
 
@@ -122,7 +122,7 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
     }
 
     if (parser.isSet("suffix")) {
-        options.suffix = platform::toCp1252(parser.value("suffix"));
+        options.suffix = platform::toLocal8Bit(parser.value("suffix"));
     }
     options.contentDirectory = parser.value("content");
     options.settingsFile = parser.value("settings");
@@ -138,22 +138,22 @@ ServerOptions ServerOptions::parse(const QStringList &arguments)
     }
     if (parser.isSet("send-params")) {
         options.mode = Mode::SendParams;
-        options.title = platform::toCp1252(parser.value("send-params"));
+        options.title = platform::toLocal8Bit(parser.value("send-params"));
         for (const QString &entry : parts.params) {
-            options.params.push_back(platform::toCp1252(entry));
+            options.params.push_back(platform::toLocal8Bit(entry));
         }
     } else if (parser.isSet("send-quit")) {
         options.mode = Mode::SendQuit;
-        options.title = platform::toCp1252(parser.value("send-quit"));
+        options.title = platform::toLocal8Bit(parser.value("send-quit"));
     } else if (parser.isSet("send-command")) {
         options.mode = Mode::SendCommand;
-        options.title = platform::toCp1252(parser.value("send-command"));
+        options.title = platform::toLocal8Bit(parser.value("send-command"));
         if (parts.command.isEmpty()) {
             throw platform::Exception("--send-command needs TITLE and CODE");
         }
         options.command = parseCommand(parts.command.at(0));
         if (parts.command.size() > 1) {
-            options.payload = platform::toCp1252(parts.command.at(1));
+            options.payload = platform::toLocal8Bit(parts.command.at(1));
         }
     }
     return options;

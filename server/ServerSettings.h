@@ -10,7 +10,7 @@
 // small text file of "name=value" lines. Lines after "[strings]" answer string queries, lines
 // after "[settings]" (and before any section) are settings; lines starting with '#' or ';'
 // and lines without '=' are ignored; spaces around the name and the value are dropped. The
-// bytes go out as they are (meant to be Windows-1252).
+// bytes go out as they are (meant to be UTF-8, the system's 8-bit encoding).
 class ServerSettings
 {
 public:

@@ -2,7 +2,7 @@
 #include "UrlLab.h"
 
 #include "VantixError.h"
-#include "core/Cp1252.h"
+#include "core/Local8Bit.h"
 #include "widgets/Application.h"
 #include "widgets/Shell.h"
 
@@ -244,7 +244,8 @@ void TUrlLab::openWebAddress()
         });
     }
     if (isShellFailure(result)) {
-        throw EVantixURLLabError(platform::toCp1252(componentMessage(name, cannotStart(result))));
+        throw EVantixURLLabError(
+            platform::toLocal8Bit(componentMessage(name, cannotStart(result))));
     }
 }
 
@@ -261,5 +262,5 @@ void TUrlLab::startExecutable()
 
 void TUrlLab::fail(const QString &reason) const
 {
-    throw EVantixURLLabError(platform::toCp1252(componentMessage(objectName(), reason)));
+    throw EVantixURLLabError(platform::toLocal8Bit(componentMessage(objectName(), reason)));
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ByteText.h"
 
+#include <QByteArray>
+#include <QString>
 #include <algorithm>
 #include <cstring>
 
@@ -158,6 +160,28 @@ std::size_t findFrom(std::string_view text, std::string_view sub, std::size_t fr
         }
     }
     return std::string_view::npos;
+}
+
+bool hasHighByte(std::string_view text)
+{
+    constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        if ((loadWord(text.data() + at, 8) & highBits) != 0) {
+            return true;
+        }
+    }
+    return (loadWord(text.data() + at, text.size() - at) & highBits) != 0;
+}
+
+std::string foldCase(std::string_view text)
+{
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    const QString decoded = QString::fromLocal8Bit(bytes);
+    if (decoded.toLocal8Bit() != bytes) {
+        return lowerAscii(text);
+    }
+    return decoded.toCaseFolded().toLocal8Bit().toStdString();
 }
 
 std::string lowerAscii(std::string_view text)

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// Byte-string routines of the translation engine. Texts are Windows-1252 bytes; case folding
-// touches the ASCII letters A to Z only, every other byte compares exactly.
+// Byte-string routines of the translation engine. Texts are bytes in the system's 8-bit
+// encoding. The fast routines below fold the ASCII letters A to Z only; keys that hold other
+// bytes are case-folded whole by foldCase first.
 namespace bytetext {
 
 inline char lowerAscii(char ch)
@@ -17,6 +18,13 @@ std::string lowerAscii(std::string_view text);
 void lowerInPlace(std::string &text);
 // Appends `source` to `text` with A to Z lowercased; gives lowerHash(source).
 std::uint64_t appendLowered(std::string &text, std::string_view source);
+
+// Whether the text holds a byte above 0x7F, so that it may hold letters beyond ASCII.
+bool hasHighByte(std::string_view text);
+
+// Every letter case-folded, through the system's 8-bit conversion. Bytes that are no text in
+// that encoding keep all but A to Z as they are, so that two different ones never meet.
+std::string foldCase(std::string_view text);
 
 // A hash of the text with A to Z lowercased, and a comparison of an already lowercased text
 // with one that is lowercased on the fly: a lookup needs no lowercased copy of its key.

@@ -4,7 +4,7 @@
 #include "Lexaro2000.h"
 
 #include "core/Collection.h"
-#include "core/Cp1252.h"
+#include "core/Local8Bit.h"
 #include "core/PropertySet.h"
 
 #include <QStringList>
@@ -29,7 +29,7 @@ QObject *heldObject(const QVariant &value)
 } // namespace
 
 TComponentWalk::TComponentWalk(TLexaro2000 &engine)
-    : m_engine(engine), m_prefix(platform::fromCp1252(engine.Prefix()))
+    : m_engine(engine), m_prefix(platform::fromLocal8Bit(engine.Prefix()))
 {}
 
 void TComponentWalk::Component(QObject *component)
@@ -128,9 +128,9 @@ bool TComponentWalk::translateText(QString &text)
     if (!text.startsWith(m_prefix)) {
         return false;
     }
-    const std::string bytes = platform::toCp1252(text);
+    const std::string bytes = platform::toLocal8Bit(text);
     std::string value;
     m_engine.Translate(bytes.substr(m_engine.Prefix().size()), {}, value);
-    text = platform::fromCp1252(value);
+    text = platform::fromLocal8Bit(value);
     return true;
 }

@@ -93,6 +93,14 @@ std::size_t TDictionary::Find(std::string_view key) const
     if (m_slots.empty()) {
         return NotFound;
     }
+    if (bytetext::hasHighByte(key)) {
+        return findLowered(bytetext::foldCase(key));
+    }
+    return findLowered(key);
+}
+
+std::size_t TDictionary::findLowered(std::string_view key) const
+{
     std::uint32_t tag = 0;
     for (std::size_t at = slotOf(bytetext::lowerHash(key), tag); m_slots[at].entry != 0;
          at = (at + 1) & m_mask) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-// The entries of a loaded language file in file order: keys (lowercased and normalised) and
+// The entries of a loaded language file in file order: keys (case-folded and normalised) and
 // their values, kept side by side in one text so that a large file costs few allocations.
 //
 // Lookups go through an open-addressing table that keeps the first entry of every key, so
@@ -31,7 +31,7 @@ public:
     std::string_view Key(std::size_t index) const;
     std::string_view Value(std::size_t index) const;
 
-    // The first entry whose key equals `key` with A to Z lowercased, or NotFound.
+    // The first entry whose key equals `key` with every letter case-folded, or NotFound.
     std::size_t Find(std::string_view key) const;
 
 private:
@@ -51,6 +51,8 @@ private:
 
     std::string_view keyOf(const Entry &entry) const;
     std::size_t slotOf(std::uint64_t hash, std::uint32_t &tag) const;
+    // Find for a key whose letters beyond A to Z are folded already.
+    std::size_t findLowered(std::string_view key) const;
 
     std::string m_text;
     std::vector<Entry> m_entries;

@@ -1,118 +1,90 @@
 // SPDX-License-Identifier: MIT
 #include "LanguageEncoding.h"
 
-#include "core/Cp1252.h"
+#include "core/Exception.h"
 
-#include <QString>
-#include <cstdint>
-#include <cstring>
+#include <QStringDecoder>
+#include <array>
 
 namespace languageencoding {
 namespace {
 
-const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LittleEndianMark("\xFF\xFE");
+const QByteArray kUtf16BigEndianMark("\xFE\xFF");
 
-bool isContinuation(unsigned char byte)
+// 0x80..0x9F; 0 marks the bytes that Windows-1252 leaves undefined.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Qt's UTF-16 decoder passes unpaired surrogates and a last odd byte; a file with either is
+// damaged.
+bool hasUnpairedSurrogate(const QString &text)
 {
-    return (byte & 0xC0) == 0x80;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// Strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const QByteArray &content, bool &high)
+QString decodeStrictly(QStringDecoder::Encoding encoding, QByteArrayView bytes, const char *name)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(content.constData());
-    const qsizetype size = content.size();
-    high = false;
-    for (qsizetype i = 0; i < size;) {
-        // Language files are mostly ASCII: pass it 32 bytes at a time.
-        if (size - i >= 32) {
-            std::uint64_t block[4];
-            std::memcpy(block, bytes + i, sizeof block);
-            if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080u) == 0) {
-                i += 32;
-                continue;
-            }
-        }
-        if (size - i >= 8) {
-            std::uint64_t block;
-            std::memcpy(&block, bytes + i, sizeof block);
-            if ((block & 0x8080808080808080u) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        high = true;
-        int length = 0;
-        unsigned char low = 0x80; // the range of the byte after the lead
-        unsigned char highest = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) {
-                low = 0xA0;
-            } else if (lead == 0xED) {
-                highest = 0x9F;
-            }
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) {
-                low = 0x90;
-            } else if (lead == 0xF4) {
-                highest = 0x8F;
-            }
-        } else {
-            return false;
-        }
-        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > highest) {
-            return false;
-        }
-        for (int k = 2; k < length; ++k) {
-            if (!isContinuation(bytes[i + k])) {
-                return false;
-            }
-        }
-        i += length;
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    const bool oddUnits = encoding != QStringDecoder::Utf8 && bytes.size() % 2 != 0;
+    if (decoder.hasError() || oddUnits || hasUnpairedSurrogate(text)) {
+        throw platform::Exception(std::string("it starts with the ") + name +
+                                  " byte-order mark, but what follows is no valid " + name);
     }
-    return true;
+    return text;
 }
 
 } // namespace
 
 Encoding detect(const QByteArray &content)
 {
-    if (content.startsWith(kByteOrderMark)) {
+    if (content.startsWith(kUtf8Mark)) {
         return Encoding::Utf8;
     }
-    bool high = false;
-    if (!isValidUtf8(content, high)) {
-        return Encoding::Windows1252;
+    if (content.startsWith(kUtf16LittleEndianMark) || content.startsWith(kUtf16BigEndianMark)) {
+        return Encoding::Utf16;
     }
-    return high ? Encoding::Utf8 : Encoding::Ascii;
+    return content.isValidUtf8() ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-QByteArray toWindows1252(const QByteArray &content)
+QString decode(const QByteArray &content)
 {
-    if (detect(content) != Encoding::Utf8) {
-        return content;
+    if (content.startsWith(kUtf8Mark)) {
+        return decodeStrictly(QStringDecoder::Utf8, QByteArrayView(content).sliced(3), "UTF-8");
     }
-    const QByteArrayView text = content.startsWith(kByteOrderMark)
-                                    ? QByteArrayView(content).sliced(kByteOrderMark.size())
-                                    : QByteArrayView(content);
-    QString characters = QString::fromUtf8(text);
-    // A character beyond the 16-bit range is two units here but one '?' in Windows-1252.
-    for (qsizetype i = characters.size() - 1; i > 0; --i) {
-        if (characters[i].isLowSurrogate() && characters[i - 1].isHighSurrogate()) {
-            characters.remove(i, 1);
-        }
+    if (content.startsWith(kUtf16LittleEndianMark)) {
+        return decodeStrictly(QStringDecoder::Utf16LE, QByteArrayView(content).sliced(2), "UTF-16");
     }
-    const std::string bytes = platform::toCp1252(characters);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    if (content.startsWith(kUtf16BigEndianMark)) {
+        return decodeStrictly(QStringDecoder::Utf16BE, QByteArrayView(content).sliced(2), "UTF-16");
+    }
+    if (content.isValidUtf8()) {
+        return QString::fromUtf8(content);
+    }
+    return fromWindows1252(content);
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool mapped = byte >= 0x80 && byte <= 0x9F && kHighControls[byte - 0x80] != 0;
+        *out++ = QChar(mapped ? kHighControls[byte - 0x80] : char16_t(byte));
+    }
+    return text;
 }
 
 } // namespace languageencoding

@@ -2,19 +2,23 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
-// Language files are Windows-1252 bytes, but editors on Linux save them as UTF-8. A file that
-// carries the UTF-8 byte-order mark, or that is valid UTF-8 and holds bytes above 0x7F, is
-// taken as UTF-8; every other file is taken as Windows-1252, as the format says.
+// Language files come as UTF-8 (with or without a byte-order mark), as UTF-16 with a
+// byte-order mark (Notepad's "Unicode"), or as the Windows-1252 bytes of the classic desktop:
+// a file without a byte-order mark that is no valid UTF-8 is taken as Windows-1252.
 namespace languageencoding {
 
-enum class Encoding { Ascii, Utf8, Windows1252 };
+enum class Encoding { Utf8, Utf16, Windows1252 };
 
 Encoding detect(const QByteArray &content);
 
-// The content as the language file's own Windows-1252 bytes: a UTF-8 file loses its
-// byte-order mark and has every character that Windows-1252 lacks replaced by '?'; any other
-// content is returned as it is.
-QByteArray toWindows1252(const QByteArray &content);
+// The file's text, without its byte-order mark. Throws platform::Exception, saying why, when
+// the content is not in the encoding that its byte-order mark names.
+QString decode(const QByteArray &content);
+
+// Windows-1252 to text; the five bytes that it leaves undefined become the C1 controls of the
+// same number, so that no byte is ever lost.
+QString fromWindows1252(QByteArrayView bytes);
 
 } // namespace languageencoding

@@ -6,10 +6,12 @@
 #include "ItlFile.h"
 #include "LanguageEncoding.h"
 
-#include "core/Cp1252.h"
+#include "core/Exception.h"
 #include "core/ExePath.h"
+#include "core/Local8Bit.h"
 #include "widgets/Application.h"
 
+#include <QFileDevice>
 #include <exception>
 
 namespace {
@@ -43,6 +45,20 @@ void applyArguments(std::string &value, const std::vector<std::string> &args)
     }
 }
 
+QString decodedContent(QIODevice &stream)
+{
+    const QByteArray content = stream.readAll();
+    try {
+        return languageencoding::decode(content);
+    } catch (const platform::Exception &error) {
+        const auto *file = qobject_cast<const QFileDevice *>(&stream);
+        const QString name = file != nullptr ? file->fileName() : QStringLiteral("(stream)");
+        throw platform::Exception(
+            platform::toLocal8Bit(QStringLiteral("Cannot read the language file \"%1\": %2")
+                                      .arg(name, platform::fromLocal8Bit(error.what()))));
+    }
+}
+
 } // namespace
 
 TLexaro2000::TLexaro2000(std::string appName) : m_appName(std::move(appName)) {}
@@ -55,7 +71,7 @@ TLexaro2000::~TLexaro2000()
     try {
         writeItlFile();
     } catch (const std::exception &error) {
-        reportWriteError(platform::fromCp1252(error.what()));
+        reportWriteError(platform::fromLocal8Bit(error.what()));
     } catch (...) {
         reportWriteError(QStringLiteral("Cannot write the language file"));
     }
@@ -102,7 +118,7 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
         }
         // Whole, because whether a file is UTF-8 shows only once every byte has been seen;
         // the records are then cut from it where it lies.
-        const QByteArray bytes = languageencoding::toWindows1252(stream.readAll());
+        const QByteArray bytes = decodedContent(stream).toLocal8Bit();
         if (stream.isSequential()) {
             reserve(bytes.size());
         }
@@ -137,7 +153,11 @@ void TLexaro2000::addRecord(std::string_view record)
     // Most records need neither step, and then go into the dictionary without a copy of
     // their own.
     std::string_view storedKey = key;
-    if (bytetext::NeedsNormalising(key)) {
+    if (bytetext::hasHighByte(key)) {
+        m_key = bytetext::foldCase(key);
+        bytetext::NormaliseKey(m_key);
+        storedKey = m_key;
+    } else if (bytetext::NeedsNormalising(key)) {
         m_key.assign(key);
         bytetext::lowerInPlace(m_key);
         bytetext::NormaliseKey(m_key);
@@ -182,7 +202,7 @@ void TLexaro2000::Translate(const std::string &key, const std::vector<std::strin
 void TLexaro2000::recordMiss(const std::string &key)
 {
     std::string line = "[" + key + "]=" + key + kTerminator;
-    const QString folded = platform::fromCp1252(line).toCaseFolded();
+    const QString folded = platform::fromLocal8Bit(line).toCaseFolded();
     if (m_foldedMisses.contains(folded)) {
         return;
     }

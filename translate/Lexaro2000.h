@@ -15,7 +15,8 @@
 // positional arguments, a language file of missing keys written at the end, and the walk that
 // replaces every marked text of a window and of everything it owns.
 //
-// All texts inside are Windows-1252 bytes; the walk converts at the QString boundary.
+// All texts inside are bytes in the system's 8-bit encoding; the walk converts at the QString
+// boundary.
 class TLexaro2000
 {
 public:
@@ -31,7 +32,8 @@ public:
     TLexaro2000(const TLexaro2000 &) = delete;
     TLexaro2000 &operator=(const TLexaro2000 &) = delete;
 
-    // The stream stays the caller's. A UTF-8 file is read as UTF-8 (see LanguageEncoding.h).
+    // The stream stays the caller's. For the encodings read, see LanguageEncoding.h; a file that
+    // cannot be decoded throws platform::Exception with a message for the user.
     void LoadFromStream(QIODevice &stream);
     void Translate(const std::string &key, const std::vector<std::string> &args,
                    std::string &value);
@@ -43,7 +45,7 @@ public:
     const std::string &Prefix() const { return m_prefix; }
     const std::string &AppName() const { return m_appName; }
     const std::vector<std::string> &ItlLines() const { return m_itlLines; }
-    // Copies of the loaded keys (lowercased and normalised) and values, in file order.
+    // Copies of the loaded keys (case-folded and normalised) and values, in file order.
     std::vector<std::string> Keys() const;
     std::vector<std::string> Values() const;
     const TDictionary &Dictionary() const { return m_dictionary; }

@@ -2,7 +2,7 @@
 #include "widgets/Application.h"
 
 #include "core/ApplicationTitle.h"
-#include "core/Cp1252.h"
+#include "core/Local8Bit.h"
 #include "core/ProgramArguments.h"
 #include "core/Termination.h"
 #include "widgets/Fonts.h"
@@ -109,7 +109,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &error) {
-        postError(fromCp1252(error.what()));
+        postError(fromLocal8Bit(error.what()));
     } catch (...) {
         postError(QStringLiteral("Unknown error"));
     }
@@ -141,8 +141,8 @@ void Application::postError(const QString &message)
 
 void Application::showException(const std::exception &error)
 {
-    // Our messages are Windows-1252 bytes like every other text of the program.
-    showError(fromCp1252(error.what()));
+    // Our messages are bytes in the system's 8-bit encoding, like every other text.
+    showError(fromLocal8Bit(error.what()));
 }
 
 } // namespace platform

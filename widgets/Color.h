@@ -43,4 +43,12 @@ QColor toQColor(TColor color);
 // The 0x00BBGGRR value of a drawn colour.
 TColor fromQColor(const QColor &color);
 
+// The contrast of two colours as the accessibility guidelines measure it, from 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// A stored text colour made readable on the button face of a dark palette (one whose text is
+// lighter than its button face): where it falls short of 4.5:1 there, it moves towards the
+// palette's text colour just far enough. On a light palette, the colour as it is.
+TColor readableOnButtonFace(TColor color, const QPalette &palette);
+
 } // namespace platform

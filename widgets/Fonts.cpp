@@ -18,7 +18,7 @@ QFont pixelFont(const QString &family, int pixels, bool bold)
     QFont font(QFont::substitute(family));
     font.setPixelSize(pixels);
     font.setBold(bold);
-    // Every text of the program is Windows-1252, which these faces hold whole; without
+    // The texts that ship are Latin and Greek, which these faces hold whole; without
     // merging, Qt need not ask fontconfig for fallback faces, the dearest part of start-up.
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;

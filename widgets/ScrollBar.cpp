@@ -49,17 +49,28 @@ void ScrollBar::keyPressEvent(QKeyEvent *event)
 void ScrollBar::paintEvent(QPaintEvent *event)
 {
     QScrollBar::paintEvent(event);
-    if (!hasFocus()) {
-        return;
+    if (hasFocus()) {
+        paintFocusFrame(*this);
     }
+}
+
+void ScrollBar::paintFocusFrame(QWidget &bar)
+{
     QStyleOptionFocusRect frame;
-    frame.initFrom(this);
-    frame.backgroundColor = palette().color(QPalette::Window);
+    frame.initFrom(&bar);
+    frame.backgroundColor = bar.palette().color(QPalette::Window);
     // Styles draw the frame only after a focus change by key; the bar has the focus from the
     // start, set by the program, and must show it then too.
     frame.state |= QStyle::State_KeyboardFocusChange;
-    QStylePainter painter(this);
+    QStylePainter painter(&bar);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    // Whole device pixels at every scale: the ring is filled, not stroked.
+    const QRect ring = bar.rect();
+    const QColor colour = bar.palette().color(QPalette::Highlight);
+    painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 2), colour);
+    painter.fillRect(QRect(ring.left(), ring.bottom() - 1, ring.width(), 2), colour);
+    painter.fillRect(QRect(ring.left(), ring.top(), 2, ring.height()), colour);
+    painter.fillRect(QRect(ring.right() - 1, ring.top(), 2, ring.height()), colour);
 }
 
 } // namespace platform

@@ -18,10 +18,14 @@ class ScrollBar : public QScrollBar
 public:
     explicit ScrollBar(QWidget *parent = nullptr);
 
+    // The focus frame drawn over what the style draws: the style's own focus frame and, as
+    // that is faint in most looks, a two-pixel ring in the palette's highlight colour.
+    static void paintFocusFrame(QWidget &bar);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // Adds the style's focus frame while the bar has the keyboard focus, as the check box
-    // and the edit field show theirs.
+    // Adds the focus frame while the bar has the keyboard focus, as the check box and the
+    // edit field show theirs.
     void paintEvent(QPaintEvent *event) override;
 };
 

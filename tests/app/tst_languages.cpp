@@ -4,8 +4,8 @@
 #include "app/AboutBox.h"
 #include "app/mainfrm.h"
 #include "common/ModalWatcher.h"
-#include "core/Cp1252.h"
 #include "core/ExePath.h"
+#include "core/Local8Bit.h"
 #include "numlab/NumLab.h"
 #include "translate/LanguageEncoding.h"
 #include "translate/Lexaro2000.h"
@@ -28,6 +28,7 @@ namespace {
 
 const QString kTemplate = QStringLiteral(TINTARA_LANGUAGE_TEMPLATE);
 const QString kGerman = QStringLiteral(TINTARA_GERMAN);
+const QString kGreek = QStringLiteral(TINTARA_GREEK);
 
 QByteArray contentOf(const QString &path)
 {
@@ -73,7 +74,7 @@ private Q_SLOTS:
         const QByteArray content = contentOf(kTemplate);
         QVERIFY2(!content.isEmpty(), qPrintable(kTemplate));
         QVERIFY(content.endsWith("|$$\r\n"));
-        QCOMPARE(languageencoding::detect(content), languageencoding::Encoding::Ascii);
+        QCOMPARE(languageencoding::detect(content), languageencoding::Encoding::Utf8);
         const QList<QByteArray> lines = content.chopped(1).split('\n');
         QByteArrayList keys;
         for (const QByteArray &line : lines) {
@@ -87,30 +88,40 @@ private Q_SLOTS:
         }
         // First the main window as it is loaded, in the order of its controls.
         QCOMPARE(keys.mid(0, 3), (QByteArrayList{"Exit", "About", "Gray Scale"}));
-        for (const char *key : {"Red", "Green", "Blue", "Red intensity", "Blue intensity",
-                                "HTML Color Code", "Red channel colour <%1%>", "Green <%1%> %",
-                                "Blue hexadecimal <%1%>", "Mixed colour <%1%>", "AppIconName",
-                                "HomePageURL", "$dlglanguage$", "HomePage", "OK"}) {
+        for (const char *key :
+             {"Red", "Green", "Blue", "Red intensity", "Blue intensity", "HTML Color Code",
+              "Red channel colour <%1%>", "Green <%1%> %", "Blue hexadecimal <%1%>",
+              "Mixed colour <%1%>", "AppIconName", "HomePageURL", "$dlglanguage$", "HomePage", "OK",
+              "Copyright \xC2\xA9 2026 The Tintara developers. MIT License."}) {
             QVERIFY2(keys.contains(key), key);
         }
         QCOMPARE(keys.count("About"), 1); // both windows carry it; it is listed once
     }
 
-    // Every text has its German wording; the few that stay as they are say why below.
-    void germanCoversTheTemplate()
+    void translationCoversTheTemplate_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("German") << kGerman;
+        QTest::newRow("Greek") << kGreek;
+    }
+
+    // Every text has its wording in each shipped language; the few that stay as they are say
+    // why below.
+    void translationCoversTheTemplate()
+    {
+        QFETCH(QString, file);
         const auto english = loaded(kTemplate);
-        const auto german = loaded(kGerman);
+        const auto german = loaded(file);
         QVERIFY(english->Dictionary().Count() > 0);
-        // No icon file and no home page of the program's own; "OK" is German too.
+        // No icon file and no home page of the program's own; "OK" is German and Greek too.
         const QByteArrayList unchanged{"appiconname", "homepageurl", "homepage", "ok"};
         for (const std::string &key : english->Keys()) {
             const std::size_t found = german->Dictionary().Find(key);
             QVERIFY2(found != TDictionary::NotFound, key.c_str());
             const std::string_view value = german->Dictionary().Value(found);
-            const QString wording = platform::fromCp1252(value);
-            const QString englishWording =
-                platform::fromCp1252(english->Dictionary().Value(english->Dictionary().Find(key)));
+            const QString wording = platform::fromLocal8Bit(value);
+            const QString englishWording = platform::fromLocal8Bit(
+                english->Dictionary().Value(english->Dictionary().Find(key)));
             if (unchanged.contains(QByteArray::fromStdString(key))) {
                 QCOMPARE(wording, englishWording);
             } else {
@@ -130,6 +141,14 @@ private Q_SLOTS:
         QCOMPARE(languageencoding::detect(content), languageencoding::Encoding::Windows1252);
         QVERIFY(content.contains("[About]=\xDC"
                                  "ber Tintara|$$\r\n"));
+    }
+
+    // Greek has no Windows-1252 letters: UTF-8, as the system writes it.
+    void greekIsUtf8()
+    {
+        const QByteArray content = contentOf(kGreek);
+        QCOMPARE(languageencoding::detect(content), languageencoding::Encoding::Utf8);
+        QVERIFY(content.contains(QStringLiteral("[Exit]=Έξοδος|$$\r\n").toUtf8()));
     }
 
     // The program with the German file beside it: captions, accessible names and the About box.
@@ -155,6 +174,8 @@ private Q_SLOTS:
         QCOMPARE(aboutTitle, QStringLiteral("\u00DCber Tintara"));
         QVERIFY(description.startsWith(QStringLiteral("Das Programm")));
         QCOMPARE(about.BButOK->text(), QStringLiteral("OK"));
+        QCOMPARE(about.LblCopyright->text(),
+                 QStringLiteral("Copyright \u00A9 2026 Die Tintara-Entwickler. MIT-Lizenz."));
         QCOMPARE(form->SBExit->text(), QStringLiteral("Beenden"));
         QCOMPARE(form->SBExit->toolTip(), QStringLiteral("Beenden"));
         QCOMPARE(form->NLabGreen->leftText(), QStringLiteral("Gr\u00FCn"));
@@ -170,6 +191,41 @@ private Q_SLOTS:
         QCOMPARE(accessibleName(form->NLabRed), QStringLiteral("Rot 100 %"));
         QCOMPARE(accessibleName(form->NLabHexG), QStringLiteral("Gr\u00FCn hexadezimal 00"));
         QCOMPARE(accessibleName(form->PnlTintara), QStringLiteral("Mischfarbe #FF0080"));
+    }
+
+    // The same with the Greek file: another script, from a UTF-8 file.
+    void programInGreek()
+    {
+        const QString beside =
+            platform::withExtension(platform::executablePath(), QStringLiteral(".itl"));
+        QFile::remove(beside);
+        QVERIFY(QFile::copy(kGreek, beside));
+        QString aboutTitle;
+        ModalWatcher watcher([&](QDialog *dialog) {
+            if (auto *about = qobject_cast<TFrmAbout *>(dialog)) {
+                aboutTitle = about->windowTitle();
+            }
+        });
+        auto form = std::make_unique<TForm1>();
+        TFrmAbout about;
+        form->FrmAbout = &about;
+        form->show();
+        QFile::remove(beside);
+        QCOMPARE(aboutTitle, QStringLiteral("Σχετικά"));
+        QCOMPARE(about.LblCopyright->text(),
+                 QStringLiteral("© 2026 Οι δημιουργοί του Tintara. Άδεια χρήσης MIT."));
+        QCOMPARE(form->SBExit->text(), QStringLiteral("Έξοδος"));
+        QCOMPARE(form->NLabGreen->leftText(), QStringLiteral("Πράσινο"));
+        QCOMPARE(form->CBoxGray->text(), QStringLiteral("Κλίμακα γκρι"));
+        QCOMPARE(form->Label1->text(), QStringLiteral("Κωδικός HTML"));
+        QCOMPARE(accessibleName(form->SBarGreen), QStringLiteral("Ένταση πράσινου"));
+        QCOMPARE(accessibleName(form->EdHtmlCode), QStringLiteral("Κωδικός HTML"));
+        form->SBarRed->setValue(255);
+        form->SBarGreen->setValue(0);
+        QCOMPARE(accessibleName(form->PnlRed), QStringLiteral("Χρώμα καναλιού κόκκινου #FF0000"));
+        QCOMPARE(accessibleName(form->NLabRed), QStringLiteral("Κόκκινο 100 %"));
+        QCOMPARE(accessibleName(form->NLabHexG), QStringLiteral("Πράσινο δεκαεξαδικό 00"));
+        QCOMPARE(accessibleName(form->PnlTintara), QStringLiteral("Χρώμα του μείγματος #FF0080"));
     }
 };
 

@@ -396,6 +396,29 @@ private Q_SLOTS:
         QTest::mouseClick(form->SBExit, Qt::LeftButton);
         QTRY_VERIFY(!form->isVisible());
     }
+
+    // The Exit and About buttons take no focus; the desktop's keys do what they do.
+    void shortcutsDoWhatTheButtonsDo()
+    {
+        const auto program = shownForm();
+        TForm1 *form = program->form.get();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTRY_COMPARE(QApplication::focusWidget(), form->SBarRed);
+        QTRY_COMPARE(program->watcher.shown(), 1); // the greeting
+        QTRY_VERIFY(!program->about->isVisible());
+
+        QTest::keyClick(form->SBarRed, Qt::Key_F1);
+        QTRY_COMPARE(program->watcher.shown(), 2);
+        QTRY_VERIFY(!program->about->isVisible());
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->SBarRed->value(), 128); // the key went to the shortcut, not the bar
+
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!form->isVisible());
+        QCOMPARE(program->watcher.shown(), 2);
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -136,6 +136,9 @@ private Q_SLOTS:
         QCOMPARE(seen.name, QStringLiteral("Tintara"));
         QCOMPARE(seen.version, QStringLiteral("Version 1.0"));
         QCOMPARE(seen.leadIn, kEnglishLeadIn);
+        // The licence of LICENSE, not a claim of all rights.
+        QCOMPARE(program->about->LblCopyright->text(),
+                 QStringLiteral("Copyright \u00A9 2026 The Tintara developers. MIT License."));
         QVERIFY(seen.description.startsWith(QStringLiteral("This program lets you mix")));
         QCOMPARE(seen.ok, QStringLiteral("OK"));
         QVERIFY(!seen.homeVisible);
@@ -173,6 +176,42 @@ private Q_SLOTS:
         QCOMPARE(seen.ok, QStringLiteral("Gut"));
         QCOMPARE(program->form->SBExit->text(), QStringLiteral("Beenden"));
         QCOMPARE(program->form->SBAbout->text(), QStringLiteral("\u00DCber"));
+    }
+
+    // A teacher's file in any of the encodings read: its texts reach both windows.
+    void languageFileEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("exit");
+        QTest::addColumn<QString>("about");
+        const QString greek = QStringLiteral("[Exit]=Έξοδος|$$\r\n[ABOUT]=Σχετικά|$$\r\n");
+        QByteArray utf16;
+        for (const QChar ch : greek) {
+            utf16.append(static_cast<char>(ch.unicode() & 0xFF))
+                .append(static_cast<char>(ch.unicode() >> 8));
+        }
+        QTest::newRow("Greek UTF-8")
+            << greek.toUtf8() << QStringLiteral("Έξοδος") << QStringLiteral("Σχετικά");
+        QTest::newRow("Greek UTF-16")
+            << "\xFF\xFE" + utf16 << QStringLiteral("Έξοδος") << QStringLiteral("Σχετικά");
+        QTest::newRow("German Windows-1252")
+            << QByteArray("[Exit]=Schlie\xDF"
+                          "en|$$\r\n[About]=\xDC"
+                          "ber|$$\r\n")
+            << QStringLiteral("Schließen") << QStringLiteral("Über");
+    }
+
+    void languageFileEncodings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, exit);
+        QFETCH(QString, about);
+        std::unique_ptr<Program> program;
+        const AboutSeen seen = start(file, program);
+        QCOMPARE(seen.caption, about);
+        QCOMPARE(program->form->SBExit->text(), exit);
+        QCOMPARE(program->form->SBAbout->text(), about);
+        QVERIFY(m_messages.isEmpty());
     }
 
     void homePageLink()

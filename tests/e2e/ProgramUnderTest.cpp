@@ -63,6 +63,7 @@ QProcessEnvironment Desktop::environment() const
     // The program speaks the user's language; unless a test asks for one, English.
     environment.remove(QStringLiteral("LC_ALL"));
     environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.remove(QStringLiteral("LANGUAGE"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     return environment;
 }
@@ -114,6 +115,18 @@ QString Desktop::run(const QString &program, const QStringList &arguments) const
     process.start(program, arguments);
     process.waitForFinished(10000);
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList Desktop::classOf(quint64 window) const
+{
+    // WM_CLASS(STRING) = "instance", "Class"
+    const QString line = run(QStringLiteral("xprop"), {"-id", QString::number(window), "WM_CLASS"});
+    const QStringList quoted = line.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString &name : quoted) {
+        names << name.trimmed().remove(u'"');
+    }
+    return names;
 }
 
 QString Desktop::xdotool(const QStringList &arguments) const

@@ -45,6 +45,8 @@ public:
     QImage screenshot(quint64 window) const;
     // The first picture of the window's icon as the window manager reads it.
     QImage iconOf(quint64 window) const;
+    // The window's WM_CLASS as xprop reads it: its instance name, then its class.
+    QStringList classOf(quint64 window) const;
 
 private:
     QString registryPath() const;

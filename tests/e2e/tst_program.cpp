@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,8 +248,8 @@ private Q_SLOTS:
     }
 
     // Installed into a prefix of its own and started through its command link, the program
-    // takes the language of the user's locale from its data folder; a language file beside
-    // the real executable wins over it. The locale need not exist on the machine.
+    // takes the first of the user's languages that it has from its data folder; a language file
+    // beside the real executable wins over it. The locale need not exist on the machine.
     void installedProgramSpeaksTheUsersLanguage()
     {
         QTemporaryDir prefix;
@@ -265,28 +266,44 @@ private Q_SLOTS:
         // Where the captions of the main window stand, and a part that no caption touches.
         const QRect captions[] = {{8, 5, 105, 29}, {8, 56, 161, 17}, {8, 539, 136, 16}};
         const QRect mix(8, 272, 425, 257);
-        QImage shots[2];
-        const QString titles[] = {QStringLiteral("About"), QStringLiteral("\u00DCber Tintara")};
-        const QString locales[] = {QStringLiteral("C.UTF-8"), QStringLiteral("de_DE.UTF-8")};
-        for (int i = 0; i < 2; ++i) {
+        // The desktop's language list (LANGUAGE, as KDE and Ubuntu set it) comes before LANG.
+        struct Case
+        {
+            QString title;
+            QProcessEnvironment environment;
+        };
+        QProcessEnvironment languageList = withLanguage(QStringLiteral("en_US.UTF-8"));
+        languageList.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de:en"));
+        const Case cases[] = {
+            {QStringLiteral("About"), withLanguage(QStringLiteral("C.UTF-8"))},
+            {QStringLiteral("\u00DCber Tintara"), withLanguage(QStringLiteral("de_DE.UTF-8"))},
+            {QStringLiteral("\u00DCber Tintara"), languageList},
+            {QStringLiteral("Σχετικά"), withLanguage(QStringLiteral("el_GR.UTF-8"))},
+        };
+        QImage shots[std::size(cases)];
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const QString what = cases[i].environment.toStringList().join(u' ');
             Desktop desktop;
             QVERIFY(desktop.isValid());
-            desktop.start(command, {}, withLanguage(locales[i]));
-            const quint64 about = desktop.waitForTitle(titles[i]);
-            QVERIFY2(about != 0, qPrintable(locales[i]));
+            desktop.start(command, {}, cases[i].environment);
+            const quint64 about = desktop.waitForTitle(cases[i].title);
+            QVERIFY2(about != 0, qPrintable(what));
             desktop.key(about, QStringLiteral("Escape"));
             const quint64 main = desktop.waitForWindow(QStringLiteral("Tintara"));
-            QVERIFY2(main != 0, qPrintable(locales[i]));
+            QVERIFY2(main != 0, qPrintable(what));
             QTRY_VERIFY(pixelAt(shots[i] = desktop.screenshot(main), kMixPanel) ==
                         QColor(128, 128, 128));
         }
-        QCOMPARE(shots[1].size(), shots[0].size());
-        QCOMPARE(shots[1].copy(mix), shots[0].copy(mix));
-        for (const QRect &caption : captions) {
-            QVERIFY2(shots[1].copy(caption) != shots[0].copy(caption),
-                     qPrintable(QStringLiteral("the caption at %1, %2 did not change")
-                                    .arg(caption.x())
-                                    .arg(caption.y())));
+        for (std::size_t i = 1; i < std::size(cases); ++i) {
+            QCOMPARE(shots[i].size(), shots[0].size());
+            QCOMPARE(shots[i].copy(mix), shots[0].copy(mix));
+            for (const QRect &caption : captions) {
+                QVERIFY2(shots[i].copy(caption) != shots[0].copy(caption),
+                         qPrintable(QStringLiteral("the caption at %1, %2 did not change (%3)")
+                                        .arg(caption.x())
+                                        .arg(caption.y())
+                                        .arg(cases[i].title)));
+            }
         }
 
         QFile beside(prefix.filePath(QStringLiteral("lib/tintara/tintara.itl")));
@@ -297,6 +314,32 @@ private Q_SLOTS:
         QVERIFY(desktop.isValid());
         desktop.start(command, {}, withLanguage(QStringLiteral("de_DE.UTF-8")));
         QVERIFY(desktop.waitForTitle(QStringLiteral("Info")) != 0);
+    }
+
+    // A dock groups the window with its launcher by the class that the desktop entry names,
+    // and offers no second window of a single-instance program. (The standard key for the
+    // latter, SingleMainWindow, is refused by Debian 12's desktop-file-validate.)
+    void desktopEntryNamesTheWindowClass()
+    {
+        QFile entry(QStringLiteral(TINTARA_DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QString> keys;
+        for (const QByteArray &line : entry.readAll().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0) {
+                keys.insert(QString::fromUtf8(line.left(equals)),
+                            QString::fromUtf8(line.mid(equals + 1)));
+            }
+        }
+        QCOMPARE(keys.value(QStringLiteral("X-GNOME-SingleWindow")), QStringLiteral("true"));
+
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        const quint64 main = startPastTheAboutBox(desktop);
+        QVERIFY(main != 0);
+        const QStringList names = desktop.classOf(main);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(keys.value(QStringLiteral("StartupWMClass")), names.at(1));
     }
 
     // A quit notice ends the program wherever it arrives, a modal box up or not.

@@ -5,7 +5,7 @@
 // for DEMO_NESTED_SETTING while the message is handled). Requests come as tab-separated lines
 // on standard input; every event and result is one line on standard output.
 #include "common/ModalWatcher.h"
-#include "core/Cp1252.h"
+#include "core/Local8Bit.h"
 #include "hostformat/CommandCodes.h"
 #include "hostlink/KdbDemonClient.h"
 #include "widgets/Application.h"

@@ -82,42 +82,25 @@ private Q_SLOTS:
         QCOMPARE(languagefile::languageOf(locale), language);
     }
 
-    // As POSIX orders them: the first variable that is set and not empty decides.
-    void messagesLanguagePrecedence_data()
+    // The desktop's list in its order, each entry cut to its language, nothing twice.
+    void languagesInOrder_data()
     {
-        QTest::addColumn<QByteArray>("all");
-        QTest::addColumn<QByteArray>("messages");
-        QTest::addColumn<QByteArray>("lang");
-        QTest::addColumn<QString>("language");
-        QTest::newRow("LANG alone")
-            << QByteArray() << QByteArray() << QByteArray("de_DE.UTF-8") << "de";
-        QTest::newRow("LC_MESSAGES over LANG")
-            << QByteArray() << QByteArray("fr_FR") << QByteArray("de_DE") << "fr";
-        QTest::newRow("LC_ALL over both")
-            << QByteArray("it_IT") << QByteArray("fr_FR") << QByteArray("de_DE") << "it";
-        QTest::newRow("empty LC_ALL is not set")
-            << QByteArray("") << QByteArray() << QByteArray("de_DE") << "de";
-        QTest::newRow("C in LC_ALL wins")
-            << QByteArray("C") << QByteArray() << QByteArray("de_DE") << "";
-        QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << "";
+        QTest::addColumn<QStringList>("locales");
+        QTest::addColumn<QStringList>("languages");
+        QTest::newRow("LANGUAGE=de:en")
+            << QStringList{"de", "en", "en-US"} << QStringList{"de", "en"};
+        QTest::newRow("territories")
+            << QStringList{"el-GR", "de_DE.UTF-8", "de-AT"} << QStringList{"el", "de"};
+        QTest::newRow("C and paths left out")
+            << QStringList{"C", "POSIX", "../x", "de/../../etc", "fr"} << QStringList{"fr"};
+        QTest::newRow("nothing") << QStringList{} << QStringList{};
     }
 
-    void messagesLanguagePrecedence()
+    void languagesInOrder()
     {
-        QFETCH(QByteArray, all);
-        QFETCH(QByteArray, messages);
-        QFETCH(QByteArray, lang);
-        QFETCH(QString, language);
-        const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-        const QByteArray values[] = {all, messages, lang};
-        for (int i = 0; i < 3; ++i) {
-            if (values[i].isNull()) {
-                qunsetenv(names[i]);
-            } else {
-                qputenv(names[i], values[i]);
-            }
-        }
-        QCOMPARE(languagefile::messagesLanguage(), language);
+        QFETCH(QStringList, locales);
+        QFETCH(QStringList, languages);
+        QCOMPARE(languagefile::languagesOf(locales), languages);
     }
 
     void installedRelativeToTheExecutable()
@@ -133,31 +116,28 @@ private Q_SLOTS:
     void fileChosen_data()
     {
         QTest::addColumn<bool>("besideExists");
-        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("languages");
         QTest::addColumn<QString>("chosen"); // "beside" or the installed language
-        QTest::newRow("installed German") << false << "de"
-                                          << "de";
-        QTest::newRow("beside wins over German") << true << "de"
-                                                 << "beside";
-        QTest::newRow("no file for French") << false << "fr"
-                                            << "beside";
-        QTest::newRow("no language") << false << ""
-                                     << "beside";
-        QTest::newRow("beside, no language") << true << ""
-                                             << "beside";
+        QTest::newRow("installed German") << false << QStringList{"de"} << "de";
+        QTest::newRow("beside wins over German") << true << QStringList{"de"} << "beside";
+        QTest::newRow("no file for French") << false << QStringList{"fr"} << "beside";
+        QTest::newRow("French, then German") << false << QStringList{"fr", "de"} << "de";
+        QTest::newRow("German before English") << false << QStringList{"de", "en"} << "de";
+        QTest::newRow("no language") << false << QStringList{} << "beside";
+        QTest::newRow("beside, no language") << true << QStringList{} << "beside";
     }
 
     void fileChosen()
     {
         QFETCH(bool, besideExists);
-        QFETCH(QString, language);
+        QFETCH(QStringList, languages);
         QFETCH(QString, chosen);
         if (besideExists) {
             QVERIFY(touch(beside()));
         }
         const QString expected =
             chosen == QLatin1String("beside") ? beside() : installed(qPrintable(chosen));
-        QCOMPARE(languagefile::languageFileFor(executable(), language), expected);
+        QCOMPARE(languagefile::languageFileFor(executable(), languages), expected);
     }
 };
 

@@ -178,34 +178,35 @@ void TestNumberHelpers::degrees_data()
     const auto min = DegreeMode::DegreesMinutes;
     const auto sec = DegreeMode::DegreesMinutesSeconds;
 
-    QTest::newRow("deg 12.5125") << deg << 2 << 12.5125 << QByteArray("12.51\xB0");
-    QTest::newRow("deg -0.3") << deg << 0 << -0.3 << QByteArray("-0\xB0");
-    QTest::newRow("deg decimals above 8") << deg << 12 << 1.0 << QByteArray("1.00000000\xB0");
-    QTest::newRow("deg infinity") << deg << 2 << kInf << QByteArray("+Inf\xB0");
-    QTest::newRow("deg not a number") << deg << 2 << kNaN << QByteArray("Nan\xB0");
+    QTest::newRow("deg 12.5125") << deg << 2 << 12.5125 << QByteArray("12.51\xC2\xB0");
+    QTest::newRow("deg -0.3") << deg << 0 << -0.3 << QByteArray("-0\xC2\xB0");
+    QTest::newRow("deg decimals above 8") << deg << 12 << 1.0 << QByteArray("1.00000000\xC2\xB0");
+    QTest::newRow("deg infinity") << deg << 2 << kInf << QByteArray("+Inf\xC2\xB0");
+    QTest::newRow("deg not a number") << deg << 2 << kNaN << QByteArray("Nan\xC2\xB0");
 
-    QTest::newRow("min 12.5125") << min << 2 << 12.5125 << QByteArray("12\xB0 30.75'");
-    QTest::newRow("min 12.5 whole") << min << 0 << 12.5 << QByteArray("12\xB0  30'");
-    QTest::newRow("min -12.5") << min << 2 << -12.5 << QByteArray("-12\xB0 30.00'");
-    QTest::newRow("min -0.5") << min << 2 << -0.5 << QByteArray("-0\xB0 30.00'");
+    QTest::newRow("min 12.5125") << min << 2 << 12.5125 << QByteArray("12\xC2\xB0 30.75'");
+    QTest::newRow("min 12.5 whole") << min << 0 << 12.5 << QByteArray("12\xC2\xB0  30'");
+    QTest::newRow("min -12.5") << min << 2 << -12.5 << QByteArray("-12\xC2\xB0 30.00'");
+    QTest::newRow("min -0.5") << min << 2 << -0.5 << QByteArray("-0\xC2\xB0 30.00'");
     QTest::newRow("min snaps to a whole degree")
-        << min << 2 << 12.999999999999 << QByteArray("13\xB0  0.00'");
-    QTest::newRow("min negative decimals as 0") << min << -1 << 12.5 << QByteArray("12\xB0  30'");
-    QTest::newRow("min 60 carries") << min << 2 << 12.99999999 << QByteArray("13\xB0  0.00'");
+        << min << 2 << 12.999999999999 << QByteArray("13\xC2\xB0  0.00'");
+    QTest::newRow("min negative decimals as 0")
+        << min << -1 << 12.5 << QByteArray("12\xC2\xB0  30'");
+    QTest::newRow("min 60 carries") << min << 2 << 12.99999999 << QByteArray("13\xC2\xB0  0.00'");
     QTest::newRow("min 60 carries away from zero")
-        << min << 2 << -0.99999999 << QByteArray("-1\xB0  0.00'");
-    QTest::newRow("min infinity") << min << 2 << -kInf << QByteArray("-Inf\xB0");
+        << min << 2 << -0.99999999 << QByteArray("-1\xC2\xB0  0.00'");
+    QTest::newRow("min infinity") << min << 2 << -kInf << QByteArray("-Inf\xC2\xB0");
 
-    QTest::newRow("sec 12.5125") << sec << 2 << 12.5125 << QByteArray("12\xB0 30' 45.00\"");
-    QTest::newRow("sec 12.5125 whole") << sec << 0 << 12.5125 << QByteArray("12\xB0 30'  45\"");
-    QTest::newRow("sec 48.8582") << sec << 1 << 48.8582 << QByteArray("48\xB0 51' 29.5\"");
-    QTest::newRow("sec zero") << sec << 2 << 0.0 << QByteArray("0\xB0  0'  0.00\"");
-    QTest::newRow("sec denormal") << sec << 2 << kDenormal << QByteArray("0\xB0  0'  0.00\"");
+    QTest::newRow("sec 12.5125") << sec << 2 << 12.5125 << QByteArray("12\xC2\xB0 30' 45.00\"");
+    QTest::newRow("sec 12.5125 whole") << sec << 0 << 12.5125 << QByteArray("12\xC2\xB0 30'  45\"");
+    QTest::newRow("sec 48.8582") << sec << 1 << 48.8582 << QByteArray("48\xC2\xB0 51' 29.5\"");
+    QTest::newRow("sec zero") << sec << 2 << 0.0 << QByteArray("0\xC2\xB0  0'  0.00\"");
+    QTest::newRow("sec denormal") << sec << 2 << kDenormal << QByteArray("0\xC2\xB0  0'  0.00\"");
     QTest::newRow("sec 60 carries into minutes")
-        << sec << 2 << 12.51666666 << QByteArray("12\xB0 31'  0.00\"");
+        << sec << 2 << 12.51666666 << QByteArray("12\xC2\xB0 31'  0.00\"");
     QTest::newRow("sec 60 carries into degrees")
-        << sec << 2 << 12.9999999 << QByteArray("13\xB0  0'  0.00\"");
-    QTest::newRow("sec not a number") << sec << 0 << kNaN << QByteArray("Nan\xB0");
+        << sec << 2 << 12.9999999 << QByteArray("13\xC2\xB0  0'  0.00\"");
+    QTest::newRow("sec not a number") << sec << 0 << kNaN << QByteArray("Nan\xC2\xB0");
 }
 
 void TestNumberHelpers::degrees()

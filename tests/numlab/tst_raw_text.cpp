@@ -119,13 +119,15 @@ void TestRawText::rawText_data()
     QTest::newRow("oct -1") << dtOct << -1.0 << 3 << QByteArray("777");
     QTest::newRow("oct below") << dtOct << -2147483649.0 << 3 << kIndicator;
 
-    QTest::newRow("deg") << dtDeg << 12.5125 << 2 << QByteArray("12.51\xB0");
-    QTest::newRow("deg precision 15 as 8") << dtDeg << 0.5 << 15 << QByteArray("0.50000000\xB0");
-    QTest::newRow("deg negative zero") << dtDeg << -0.0 << 0 << QByteArray("-0\xB0");
-    QTest::newRow("deg infinity") << dtDeg << kInf << 2 << QByteArray("+Inf\xB0");
-    QTest::newRow("degmin") << dtDegMin << 12.5125 << 2 << QByteArray("12\xB0 30.75'");
+    QTest::newRow("deg") << dtDeg << 12.5125 << 2 << QByteArray("12.51\xC2\xB0");
+    QTest::newRow("deg precision 15 as 8")
+        << dtDeg << 0.5 << 15 << QByteArray("0.50000000\xC2\xB0");
+    QTest::newRow("deg negative zero") << dtDeg << -0.0 << 0 << QByteArray("-0\xC2\xB0");
+    QTest::newRow("deg infinity") << dtDeg << kInf << 2 << QByteArray("+Inf\xC2\xB0");
+    QTest::newRow("degmin") << dtDegMin << 12.5125 << 2 << QByteArray("12\xC2\xB0 30.75'");
     QTest::newRow("degmin infinity") << dtDegMin << kInf << 2 << kIndicator;
-    QTest::newRow("degminsec") << dtDegMinSec << 12.5125 << 2 << QByteArray("12\xB0 30' 45.00\"");
+    QTest::newRow("degminsec") << dtDegMinSec << 12.5125 << 2
+                               << QByteArray("12\xC2\xB0 30' 45.00\"");
     QTest::newRow("degminsec infinity") << dtDegMinSec << -kInf << 2 << kIndicator;
 
     QTest::newRow("eeng") << dtEEng << 4700.0 << 3 << QByteArray("4.70k");

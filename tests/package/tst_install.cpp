@@ -133,6 +133,7 @@ void TestInstall::installedFiles_data()
     row("share/man/man1/mentaro-server.1.gz", false);
     row("share/tintara/languages/en.itl", false);
     row("share/tintara/languages/de.itl", false);
+    row("share/tintara/languages/el.itl", false);
     row("share/doc/tintara/copyright", false);
     row("share/doc/tintara/changelog.gz", false);
 }

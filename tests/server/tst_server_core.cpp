@@ -398,6 +398,15 @@ void TestServerCore::optionArgumentsTakenAsTheyAre_data()
         << QStringList{"--send-command=Demo", "7", "hi", "--suffix", "cd"} << "cd"
         << ""
         << "Demo" << QStringList{} << "hi" << false;
+    // The bytes on the bus are UTF-8, as a second start's own arguments are.
+    QTest::newRow("texts beyond ASCII")
+        << QStringList{"--send-params", "Übung", "Zwei Wörter", "Ελληνικά"} << "00000000"
+        << ""
+        << "Übung" << QStringList{"Zwei Wörter", "Ελληνικά"} << "" << false;
+    QTest::newRow("payload beyond ASCII")
+        << QStringList{"--send-command", "Übung", "7", "Χρώμα"} << "00000000"
+        << ""
+        << "Übung" << QStringList{} << "Χρώμα" << false;
     QTest::newRow("server down before the quit")
         << QStringList{"--server-down", "--send-quit", "pid:12"} << "00000000"
         << ""

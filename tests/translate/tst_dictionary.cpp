@@ -292,8 +292,11 @@ void TestDictionary::load_data()
         << QByteArray("[a\t\tb   c \t]=v|$$") << QByteArrayList{"a b c "} << QByteArrayList{"v"};
     QTest::newRow("key of blanks only")
         << QByteArray("[ \t\r\n ]=v|$$") << QByteArrayList{""} << QByteArrayList{"v"};
-    QTest::newRow("accented letters not folded")
-        << QByteArray("[\xC4RGER]=x|$$") << QByteArrayList{"\xC4rger"} << QByteArrayList{"x"};
+    QTest::newRow("accented letters folded, from Windows-1252")
+        << QByteArray("[\xC4RGER]=x|$$") << QByteArrayList{"\xC3\xA4rger"} << QByteArrayList{"x"};
+    QTest::newRow("Greek letters folded")
+        << QByteArray("[\xCE\xA7\xCE\xA1\xCE\x8F\xCE\x9C\xCE\x91]=x|$$")
+        << QByteArrayList{"\xCF\x87\xCF\x81\xCF\x8E\xCE\xBC\xCE\xB1"} << QByteArrayList{"x"};
     QTest::newRow("backslash n") << QByteArray("[k]=a\\nb|$$") << QByteArrayList{"k"}
                                  << QByteArrayList{"a\r\nb"};
     QTest::newRow("backslash N") << QByteArray("[k]=a\\Nb|$$") << QByteArrayList{"k"}
@@ -470,9 +473,12 @@ void TestDictionary::lookup_data()
     QTest::newRow("first of duplicates")
         << QByteArray("[Exit]=1|$$[ exit]=2|$$") << QByteArray("EXIT") << QByteArrayList()
         << QByteArray("1");
-    QTest::newRow("accented capital differs")
-        << QByteArray("[\xC4rger]=x|$$") << QByteArray("\xE4rger") << QByteArrayList()
-        << QByteArray("\xE4rger");
+    QTest::newRow("accented capital is the same letter")
+        << QByteArray("[\xC4rger]=x|$$") << QByteArray("\xC3\xA4RGER") << QByteArrayList()
+        << QByteArray("x");
+    QTest::newRow("bytes that are no UTF-8 compare exactly")
+        << QByteArray("[\xEF\xBB\xBF\xC3\x84rger]=x|$$") << QByteArray("\xC4rger")
+        << QByteArrayList() << QByteArray("\xC4rger");
     QTest::newRow("empty value") << QByteArray("[Exit]=|$$") << QByteArray("Exit")
                                  << QByteArrayList() << QByteArray();
     QTest::newRow("empty key") << QByteArray("[]=E|$$") << QByteArray() << QByteArrayList()
@@ -527,14 +533,15 @@ void TestDictionary::itlLines()
     const auto engine = loadedEngine("[Found]=F|$$");
     QCOMPARE(translated(*engine, "Off"), std::string("Off"));
     engine->setAutoCreateItlFile(true);
-    for (const char *key : {"Exit", "Found", "Exit", "EXIT", "About", "\xC4rger", "\xE4RGER"}) {
+    for (const char *key :
+         {"Exit", "Found", "Exit", "EXIT", "About", "\xC3\x84rger", "\xC3\xA4RGER"}) {
         translated(*engine, key);
     }
     std::string same = "Hi <%1%>";
     engine->Translate(same, {"you"}, same);
     QCOMPARE(same, std::string("Hi you"));
     QCOMPARE(qbytesList(engine->ItlLines()),
-             (QByteArrayList{"[Exit]=Exit|$$", "[About]=About|$$", "[\xC4rger]=\xC4rger|$$",
+             (QByteArrayList{"[Exit]=Exit|$$", "[About]=About|$$", "[\xC3\x84rger]=\xC3\x84rger|$$",
                              "[Hi <%1%>]=Hi <%1%>|$$"}));
     QCOMPARE(qbytesList(engine->Keys()), QByteArrayList{"found"});
 }

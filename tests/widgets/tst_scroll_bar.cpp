@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -31,7 +33,7 @@ int highlighted(QWidget *bar)
     return count;
 }
 
-// What the bar must look like: the style's stock scroll bar and, with the focus, the style's
+// What the bar must look like: the style's stock scroll bar and, with the focus, the bar's
 // focus frame around it.
 class StockBar : public QScrollBar
 {
@@ -47,15 +49,9 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QScrollBar::paintEvent(event);
-        if (!hasFocus()) {
-            return;
+        if (hasFocus()) {
+            platform::ScrollBar::paintFocusFrame(*this);
         }
-        QStylePainter painter(this);
-        QStyleOptionFocusRect frame;
-        frame.initFrom(this);
-        frame.backgroundColor = palette().color(QPalette::Window);
-        frame.state |= QStyle::State_KeyboardFocusChange;
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
     }
 };
 
@@ -107,6 +103,58 @@ private Q_SLOTS:
         QTRY_VERIFY(second->hasFocus());
         QCOMPARE(highlighted(first), 0);
         QVERIFY2(highlighted(second) > 2 * (185 + 20), QByteArray::number(highlighted(second)));
+    }
+
+    // Clearly visible: an unbroken ring in the highlight colour, at least 3:1 against the
+    // window around the bar, on a light and on a dark palette.
+    void focusFrameStandsOut_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("highlight");
+        QTest::newRow("default") << QColor() << QColor();
+        QTest::newRow("dark") << QColor(0x35, 0x35, 0x35) << QColor(0x2a, 0x82, 0xda);
+    }
+
+    void focusFrameStandsOut()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, highlight);
+        QWidget host;
+        QPalette colours = host.palette();
+        if (window.isValid()) {
+            colours.setColor(QPalette::Window, window);
+            colours.setColor(QPalette::Highlight, highlight);
+        }
+        host.setPalette(colours);
+        host.resize(200, 40);
+        auto *bar = new platform::ScrollBar(&host);
+        bar->setGeometry(8, 8, 185, 20);
+        bar->setFocus();
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.activateWindow();
+        QTRY_VERIFY(bar->hasFocus());
+        const QImage shot = bar->grab().toImage();
+        const QColor ring = colours.color(QPalette::Highlight);
+        for (int x = 0; x < shot.width(); ++x) {
+            QCOMPARE(shot.pixelColor(x, 0), ring);
+            QCOMPARE(shot.pixelColor(x, shot.height() - 1), ring);
+        }
+        for (int y = 0; y < shot.height(); ++y) {
+            QCOMPARE(shot.pixelColor(0, y), ring);
+            QCOMPARE(shot.pixelColor(shot.width() - 1, y), ring);
+        }
+        const auto luminance = [](const QColor &colour) {
+            const auto linear = [](double c) {
+                return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+                   0.0722 * linear(colour.blueF());
+        };
+        const double a = luminance(ring);
+        const double b = luminance(colours.color(QPalette::Window));
+        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(contrast >= 3.0, QByteArray::number(contrast));
     }
 
     void drawsWhatTheStyleDraws_data()
