@@ -3,7 +3,6 @@
 
 #include "core/ExePath.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -40,13 +39,6 @@ QStringList languagesOf(const QStringList &locales)
 QStringList messagesLanguages()
 {
     return languagesOf(QLocale::system().uiLanguages());
-}
-
-QString installedLanguageFile(const QString &executable, const QString &language)
-{
-    const QString name = platform::withExtension(platform::fileNamePart(executable), QString());
-    return QDir::cleanPath(platform::directoryPart(executable) +
-                           QStringLiteral("../../share/%1/languages/%2.itl").arg(name, language));
 }
 
 QString languageFileFor(const QString &executable, const QStringList &languages)

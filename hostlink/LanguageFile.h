@@ -18,8 +18,9 @@ QStringList messagesLanguages();
 QStringList languagesOf(const QStringList &locales);
 QString languageOf(const QString &locale);
 
-// The installed language file for `language`: <exe dir>/../../share/<exe name without its
-// extension>/languages/<language>.itl, for an executable installed as <prefix>/lib/<name>/.
+// The installed language file for `language`. Linux: <exe dir>/../../share/<exe name without
+// its extension>/languages/<language>.itl, for an executable installed as <prefix>/lib/<name>/.
+// Windows: <exe dir>/languages/<language>.itl, as the portable folder holds them.
 QString installedLanguageFile(const QString &executable, const QString &language);
 
 // The language file to read: the one beside the executable (its path with the extension
