@@ -6,6 +6,7 @@
 // on standard input; every event and result is one line on standard output.
 #include "common/ModalWatcher.h"
 #include "core/Cp1252.h"
+#include "core/Termination.h"
 #include "hostformat/CommandCodes.h"
 #include "hostlink/KdbDemonClient.h"
 #include "widgets/Application.h"
@@ -228,7 +229,7 @@ int main(int argc, char **argv)
                 say("terminating");
                 delete window;
                 say("exit");
-                return 0;
+                return platform::terminationExitCode();
             }
             new Driver(client, window);
             say("running lock=" + std::to_string(client->OwnEntity.LockHandle != 0));
