@@ -202,8 +202,9 @@ WindowHandle InstanceLock::announcedWindow(const std::string &instanceName,
                                            const std::string &className)
 {
     const std::optional<Announcement> said = readAnnouncement(instanceName);
-    if (!said || said->window == 0 || !isLiveProcess(said->processId) ||
-        !isOurUsersProcess(said->processId) || !runsOurExecutable(said->processId) ||
+    // A dead process has no status to read, so the user check also turns it away.
+    if (!said || said->window == 0 || !isOurUsersProcess(said->processId) ||
+        !runsOurExecutable(said->processId) ||
         !isWindowOfProcess(said->window, className, quint32(said->processId))) {
         return 0;
     }

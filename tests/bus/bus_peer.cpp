@@ -8,8 +8,7 @@
 //       returning (prints "NESTED <result|FAILED>"); --die: ends inside the procedure without
 //       a result; --wait-fifo PATH: reads a line from that FIFO before it returns;
 //       --fd-limit-extra N: allows only N descriptors beyond those open once the window
-//       is up; --as-user UID: runs as that user once the window is up (only root can).
-//       Ends when its standard input closes, removing its window.
+//       is up. Ends when its standard input closes, removing its window.
 //   bus_peer send <handle> <wParam> <dwData> <data> [--size N]: prints "RESULT n" / "FAILED".
 //   bus_peer find <class> <window>: prints "FOUND <handle>".
 //   bus_peer lock <name>: prints "WAITING", reads a line, tries the instance lock and prints
@@ -99,12 +98,6 @@ int serve(QCoreApplication &app, const QStringList &args)
     const bool digest = args.contains("--digest");
     const QString fifo = option(args, "--wait-fifo");
     const platform::WindowHandle own = window.handle();
-    if (const QString user = option(args, "--as-user"); !user.isEmpty()) {
-        if (::setuid(uid_t(user.toUInt())) != 0) {
-            say("SETUID FAILED");
-            return 1;
-        }
-    }
     window.setProcedure([=](const platform::CopyDataMessage &message) {
         const QByteArray shown =
             digest ? QCryptographicHash::hash(message.data, QCryptographicHash::Md5).toHex()

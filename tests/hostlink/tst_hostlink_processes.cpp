@@ -421,21 +421,18 @@ void TestHostlinkProcesses::lockFileEntriesThatAreNotTheFirst()
     holder.write("go\n");
     QVERIFY(!holder.waitForLine("LOCKED").isNull());
     // An instance of the same executable that runs beside the lock, as MultiStart allows.
-    Program *instance = startClient({}, {{"DEMO_USE_SERVER", "0"}, {"DEMO_MULTISTART", "1"}});
+    Program *instance = startClient({}, {{"DEMO_USE_SERVER", "0"},
+                                         {"DEMO_MULTISTART", "1"},
+                                         {"DEMO_AS_USER", entry == "other user" ? "65534" : ""}});
     QTRY_VERIFY2_WITH_TIMEOUT(instance->has("running lock=0"), qPrintable(instance->dump()),
                               Timeout);
-    QStringList window{"serve", ClientWindowClassName, ""};
-    if (entry == "other user") {
-        window << "--as-user"
-               << "65534";
-    }
-    PeerProcess other(window);
+    PeerProcess other({"serve", ClientWindowClassName, ""});
     const quint32 otherWindow = other.waitForLine("READY ").toUInt(nullptr, 16);
     QVERIFY(otherWindow != 0);
 
     qint64 pid = instance->pid();
     quint32 named = otherWindow;
-    if (entry == "own") {
+    if (entry == "own" || entry == "other user") {
         named = clientHandle(instance).toUInt(nullptr, 16);
     } else if (entry == "gone") {
         named = 0x0badf00d;
@@ -444,7 +441,7 @@ void TestHostlinkProcesses::lockFileEntriesThatAreNotTheFirst()
         ended.start("/bin/true");
         QVERIFY(ended.waitForFinished(Timeout));
         pid = ended.processId();
-    } else if (entry == "other executable" || entry == "other user") {
+    } else if (entry == "other executable") {
         pid = other.process().processId();
     }
     if (entry == "forged" || entry == "dead") {
