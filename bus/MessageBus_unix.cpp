@@ -156,6 +156,7 @@ private:
     Clock::time_point m_end;
 };
 
+// Answered here means that every byte went out.
 BoundedSend::Status sendAll(int fd, const QByteArray &bytes, const SendDeadline &deadline)
 {
     qsizetype done = 0;
