@@ -22,9 +22,10 @@ int main(int argc, char *argv[])
         platform::Application::showException(error);
         return 1;
     }
-    // A second start has handed its command line to the first and ends here.
+    // A second start has handed its command line to the first (or found it not answering)
+    // and ends here.
     if (platform::terminationRequested()) {
-        return 0;
+        return platform::terminationExitCode();
     }
 
     TFrmAbout about;

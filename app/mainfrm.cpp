@@ -26,8 +26,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <cstdio>
 
 namespace {
+
+// For whole-program tests, which cannot look inside: with TINTARA_TRACE_PARAMS set, every
+// parameter list the program takes over is one line on standard output, each ParamStr as
+// its bytes, percent-encoded.
+void traceParams(const TkdbCustomDemon &clidemon)
+{
+    if (qEnvironmentVariableIsEmpty("TINTARA_TRACE_PARAMS")) {
+        return;
+    }
+    QByteArray line("params");
+    for (int i = 0; i <= clidemon.ParamCount(); ++i) {
+        line += ' ' + QByteArray::fromStdString(clidemon.ParamStr(i)).toPercentEncoding();
+    }
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
 
 // An accessible name: the wording with "<%1%>" replaced by the value shown.
 QString named(const QString &wording, const QString &value)
@@ -137,6 +154,9 @@ void TForm1::clidemonParamsChange(QObject *)
     }
     raise();
     activateWindow();
+    if (clidemon) {
+        traceParams(*clidemon);
+    }
 }
 
 void TForm1::TranslateAccessibleNames()

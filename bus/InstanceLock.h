@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "bus/MessageBus.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -31,10 +33,17 @@ public:
     quintptr handle() const { return m_handle; }
 
     // Tells later starts that the holder has made itself known (to the host server, say):
-    // the lock file then names this process.
-    void announce();
+    // the lock file then names this process and its host-link window, so that a later start
+    // reaches it also where no server knows it.
+    void announce(WindowHandle window);
     // True while a live holder has announced itself for this name.
     static bool isAnnounced(const std::string &instanceName);
+    // The window that the holder announced, once it has proved to be the holder's: a live
+    // window of `className` whose socket the announcing process listens on, a process of
+    // this user that runs the same executable as this one. 0 for anything else (a stale or
+    // planted entry, a dead process, another program), which is never to be sent to.
+    static WindowHandle announcedWindow(const std::string &instanceName,
+                                        const std::string &className);
     // Waits until a live holder announces itself, at most timeoutMs, serving this thread's
     // bus windows meanwhile; false when none did in time.
     static bool waitForAnnouncement(const std::string &instanceName, int timeoutMs);

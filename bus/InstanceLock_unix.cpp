@@ -10,9 +10,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
@@ -57,6 +60,80 @@ UniqueFd avoidingZero(UniqueFd fd)
 bool isLiveProcess(pid_t pid)
 {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// What a holder wrote into the lock file: "<pid> <window as 8 hex digits>".
+struct Announcement
+{
+    pid_t processId = 0;
+    WindowHandle window = 0;
+};
+
+std::optional<Announcement> readAnnouncement(const std::string &instanceName)
+{
+    const UniqueFd fd(
+        openRetrying(InstanceLock::lockFilePath(instanceName), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valid()) {
+        return std::nullopt;
+    }
+    char text[64] = {};
+    ssize_t got;
+    do {
+        got = ::pread(fd.get(), text, sizeof text - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    char *end = nullptr;
+    Announcement said;
+    said.processId = pid_t(std::strtol(text, &end, 10));
+    if (end != nullptr && *end == ' ') {
+        said.window = parseHandleText(std::string_view(end + 1).substr(0, 8)).value_or(0);
+    }
+    return said;
+}
+
+std::string linkTarget(const std::string &path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    return length > 0 && size_t(length) < sizeof target ? std::string(target, size_t(length))
+                                                        : std::string();
+}
+
+// Its real and effective user, from the "Uid:" line of its status. (The owner of its /proc
+// folder would not do: a process that changed its user shows as root's there.)
+bool isOurUsersProcess(pid_t pid)
+{
+    const UniqueFd fd(
+        openRetrying("/proc/" + std::to_string(pid) + "/status", O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return false;
+    }
+    char text[4096] = {};
+    std::size_t done = 0;
+    for (;;) {
+        const IoResult step = readSome(fd.get(), text + done, sizeof text - 1 - done);
+        if (step.status != IoResult::Done || (done += step.bytes) == sizeof text - 1) {
+            break;
+        }
+    }
+    const char *line = std::strstr(text, "\nUid:");
+    if (line == nullptr) {
+        return false;
+    }
+    char *end = nullptr;
+    const long real = std::strtol(line + 5, &end, 10);
+    const long effective = std::strtol(end, nullptr, 10);
+    return real == busUserId() && effective == busUserId();
+}
+
+// The kernel's own word for the executable file, so that a copy elsewhere, or a file that
+// has been replaced since the process started, counts as another executable.
+bool runsOurExecutable(pid_t pid)
+{
+    const std::string theirs = linkTarget("/proc/" + std::to_string(pid) + "/exe");
+    return !theirs.empty() && theirs == linkTarget("/proc/self/exe");
 }
 
 void drain(int fd)
@@ -104,9 +181,9 @@ InstanceLock::~InstanceLock()
     const UniqueFd lockFile{int(m_handle)}; // closing the descriptor releases the flock
 }
 
-void InstanceLock::announce()
+void InstanceLock::announce(WindowHandle window)
 {
-    const std::string text = std::to_string(::getpid()) + "\n";
+    const std::string text = std::to_string(::getpid()) + " " + handleText(window) + "\n";
     // A start that cannot read it waits its bound and goes on; nothing worse.
     ssize_t written;
     do {
@@ -116,17 +193,22 @@ void InstanceLock::announce()
 
 bool InstanceLock::isAnnounced(const std::string &instanceName)
 {
-    const UniqueFd fd(openRetrying(lockFilePath(instanceName), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.valid()) {
-        return false;
-    }
-    char text[32] = {};
-    ssize_t got;
-    do {
-        got = ::pread(fd.get(), text, sizeof text - 1, 0);
-    } while (got < 0 && errno == EINTR);
     // A holder that died left its announcement behind.
-    return got > 0 && isLiveProcess(pid_t(std::strtol(text, nullptr, 10)));
+    const std::optional<Announcement> said = readAnnouncement(instanceName);
+    return said && isLiveProcess(said->processId);
+}
+
+WindowHandle InstanceLock::announcedWindow(const std::string &instanceName,
+                                           const std::string &className)
+{
+    const std::optional<Announcement> said = readAnnouncement(instanceName);
+    // A dead process has no status to read, so the user check also turns it away.
+    if (!said || said->window == 0 || !isOurUsersProcess(said->processId) ||
+        !runsOurExecutable(said->processId) ||
+        !isWindowOfProcess(said->window, className, quint32(said->processId))) {
+        return 0;
+    }
+    return said->window;
 }
 
 bool InstanceLock::waitForAnnouncement(const std::string &instanceName, int timeoutMs)

@@ -62,10 +62,29 @@ WindowHandle findWindowOfProcess(const std::string &className, quint32 processId
 // True when `handle` names a live window.
 bool isWindow(WindowHandle handle);
 
+// True when `handle` is a live window of the class `className` (ignoring ASCII letter case)
+// whose descriptor names the process `processId` and whose socket that very process of this
+// user listens on: a descriptor that names somebody else's process is not believed.
+bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint32 processId);
+
 // A synchronous send: returns the receiver's result once its window procedure has run, or
 // nothing when the window does not exist or closed before answering. While it waits, sends
 // that reach this process's own windows are served on this thread.
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data);
+
+// What became of a send with a bound.
+struct BoundedSend
+{
+    enum Status { Answered, Failed, TimedOut };
+    Status status = Failed;
+    qint32 result = 0; // the receiver's result (Answered only)
+};
+
+// sendCopyData, but given up after timeoutMs, for a receiver that may be stopped or hung:
+// TimedOut then, even if the frame was already written whole (a receiver that wakes up
+// later may still run its procedure on it).
+BoundedSend sendCopyDataWithin(WindowHandle target, WindowHandle wParam, quint32 dwData,
+                               const QByteArray &data, int timeoutMs);
 
 } // namespace platform

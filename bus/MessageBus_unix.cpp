@@ -7,7 +7,9 @@
 #include "WindowDescriptor_p.h"
 #include "bus/BusWait.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -123,39 +125,105 @@ std::vector<WindowHandle> listedHandles(const std::string &directory)
     return handles;
 }
 
-void sendAll(int fd, const QByteArray &bytes, bool &ok)
+// What is left of a send's time: no limit, or up to a point in time.
+class SendDeadline
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit SendDeadline(int timeoutMs)
+        : m_bounded(timeoutMs >= 0), m_end(Clock::now() + std::chrono::milliseconds(timeoutMs))
+    {}
+
+    bool passed() const { return m_bounded && Clock::now() >= m_end; }
+    // The time for one wait: -1 without a limit.
+    int leftMs() const
+    {
+        if (!m_bounded) {
+            return -1;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_end - Clock::now());
+        return int(std::max<long long>(0, left.count()));
+    }
+    int leftMs(int atMost) const
+    {
+        const int left = leftMs();
+        return left < 0 ? atMost : std::min(left, atMost);
+    }
+
+private:
+    bool m_bounded;
+    Clock::time_point m_end;
+};
+
+// Answered here means that every byte went out.
+BoundedSend::Status sendAll(int fd, const QByteArray &bytes, const SendDeadline &deadline)
 {
     qsizetype done = 0;
-    while (ok && done < bytes.size()) {
+    while (done < bytes.size()) {
         const IoResult step = writeSome(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (step.status == IoResult::Done) {
             done += qsizetype(step.bytes);
-        } else if (step.status == IoResult::WouldBlock) {
-            waitServingOwnWindows(fd, POLLOUT, -1);
+        } else if (step.status != IoResult::WouldBlock) {
+            return BoundedSend::Failed;
+        } else if (deadline.passed()) {
+            return BoundedSend::TimedOut;
         } else {
-            ok = false;
+            waitServingOwnWindows(fd, POLLOUT, deadline.leftMs());
         }
     }
+    return BoundedSend::Answered;
 }
 
-std::optional<qint32> receiveResult(int fd)
+BoundedSend receiveResult(int fd, const SendDeadline &deadline)
 {
     char bytes[4];
     std::size_t done = 0;
     // The result comes only after the receiver's procedure has run: waiting first spares a
     // read that would find nothing yet.
-    waitServingOwnWindows(fd, POLLIN, -1);
+    waitServingOwnWindows(fd, POLLIN, deadline.leftMs());
     while (done < sizeof(bytes)) {
         const IoResult step = readSome(fd, bytes + done, sizeof(bytes) - done);
         if (step.status == IoResult::Done) {
             done += step.bytes;
-        } else if (step.status == IoResult::WouldBlock) {
-            waitServingOwnWindows(fd, POLLIN, -1);
+        } else if (step.status != IoResult::WouldBlock) {
+            return {BoundedSend::Failed}; // closed without an answer
+        } else if (deadline.passed()) {
+            return {BoundedSend::TimedOut};
         } else {
-            return std::nullopt; // closed without an answer
+            waitServingOwnWindows(fd, POLLIN, deadline.leftMs());
         }
     }
-    return qint32(getU32(bytes));
+    return {BoundedSend::Answered, qint32(getU32(bytes))};
+}
+
+BoundedSend send(WindowHandle target, WindowHandle wParam, quint32 dwData, const QByteArray &data,
+                 const SendDeadline &deadline)
+{
+    if (target == 0 || quint64(data.size()) > busMaxDataSize) {
+        return {BoundedSend::Failed};
+    }
+    const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), target));
+    UniqueFd fd(newUnixStreamSocket());
+    for (;;) {
+        const Knock result = knock(fd.get(), address);
+        if (result == Knock::Absent) {
+            return {BoundedSend::Failed};
+        }
+        if (result == Knock::Connected) {
+            break;
+        }
+        if (deadline.passed()) {
+            return {BoundedSend::TimedOut};
+        }
+        waitServingOwnWindows(-1, 0, deadline.leftMs(backlogRetryMs));
+    }
+    const BoundedSend::Status written =
+        sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), deadline);
+    if (written != BoundedSend::Answered) {
+        return {written};
+    }
+    return receiveResult(fd.get(), deadline);
 }
 
 } // namespace
@@ -233,30 +301,39 @@ bool isWindow(WindowHandle handle)
     return socketIsLive(busSocketPath(busDirectoryPath(), handle));
 }
 
+bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint32 processId)
+{
+    if (handle == 0 || processId == 0) {
+        return false;
+    }
+    const std::string directory = busDirectoryPath();
+    const auto descriptor = readDescriptor(busDescriptorPath(directory, handle));
+    if (!descriptor || descriptor->processId != processId ||
+        !equalIgnoringAsciiCase(descriptor->className, className)) {
+        return false;
+    }
+    // The socket's listener, as the kernel tells it, must be the process the descriptor names.
+    UniqueFd fd(newUnixStreamSocket());
+    if (knock(fd.get(), unixSocketAddress(busSocketPath(directory, handle))) != Knock::Connected) {
+        return false;
+    }
+    return peerProcessId(fd.get()) == long(processId) && peerUserId(fd.get()) == busUserId();
+}
+
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data)
 {
-    if (target == 0 || quint64(data.size()) > busMaxDataSize) {
+    const BoundedSend sent = send(target, wParam, dwData, data, SendDeadline(-1));
+    if (sent.status != BoundedSend::Answered) {
         return std::nullopt;
     }
-    const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), target));
-    UniqueFd fd(newUnixStreamSocket());
-    for (;;) {
-        const Knock result = knock(fd.get(), address);
-        if (result == Knock::Absent) {
-            return std::nullopt;
-        }
-        if (result == Knock::Connected) {
-            break;
-        }
-        waitServingOwnWindows(-1, 0, backlogRetryMs);
-    }
-    bool ok = true;
-    sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return receiveResult(fd.get());
+    return sent.result;
+}
+
+BoundedSend sendCopyDataWithin(WindowHandle target, WindowHandle wParam, quint32 dwData,
+                               const QByteArray &data, int timeoutMs)
+{
+    return send(target, wParam, dwData, data, SendDeadline(std::max(0, timeoutMs)));
 }
 
 } // namespace platform

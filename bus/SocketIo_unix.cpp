@@ -146,4 +146,14 @@ long peerUserId(int fd)
     return long(credentials.uid);
 }
 
+long peerProcessId(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        return -1;
+    }
+    return long(credentials.pid);
+}
+
 } // namespace platform

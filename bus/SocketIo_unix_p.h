@@ -43,5 +43,8 @@ int newUnixStreamSocket();
 
 // The user id of a connected Unix socket's peer, or -1 when it cannot be told.
 long peerUserId(int fd);
+// The process id of a connected Unix socket's peer (for a connecting side: the process that
+// listens), or -1 when it cannot be told.
+long peerProcessId(int fd);
 
 } // namespace platform

@@ -11,6 +11,7 @@ namespace {
 struct TerminationState
 {
     bool requested = false;
+    int exitCode = 0;
     std::function<void()> closeModalLoops;
 };
 
@@ -21,6 +22,12 @@ TerminationState &state()
 }
 
 } // namespace
+
+void requestTermination(int exitCode)
+{
+    state().exitCode = exitCode;
+    requestTermination();
+}
 
 void requestTermination()
 {
@@ -34,6 +41,11 @@ void requestTermination()
 bool terminationRequested()
 {
     return state().requested;
+}
+
+int terminationExitCode()
+{
+    return state().exitCode;
 }
 
 void setModalLoopCloser(std::function<void()> closer)

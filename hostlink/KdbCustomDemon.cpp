@@ -23,8 +23,11 @@
 
 namespace {
 
-// How long a second start waits for the first to make itself known to the server.
+// How long a second start waits for the first to make itself known.
 constexpr int AnnouncementWaitMs = 3000;
+// How long a second start waits for the first to take its parameters: a first that is
+// stopped or hung must not hold it for good.
+constexpr int HandOverTimeoutMs = 5000;
 
 void postError(const std::string &text)
 {
@@ -122,15 +125,23 @@ std::string TkdbCustomDemon::ParamStr(int index) const
 void TkdbCustomDemon::SendMsg(TEntity &target, TMentaroMessageStream &message,
                               TMentaroMessageStream *reply)
 {
+    Deliver(target.Handle, message, reply, -1);
+}
+
+platform::BoundedSend::Status TkdbCustomDemon::Deliver(quint32 target,
+                                                       TMentaroMessageStream &message,
+                                                       TMentaroMessageStream *reply, int timeoutMs)
+{
     message.Owner = this;
     if (reply != nullptr) {
         reply->Owner = this;
     }
     message.StampNow();
     if (m_window == nullptr) {
-        return;
+        return platform::BoundedSend::Failed;
     }
     const QByteArray block = message.ToDataBlock();
+    platform::BoundedSend sent;
     // Messages that arrive while the send waits may ask this component to go away; it waits
     // until the outermost request has returned.
     {
@@ -140,12 +151,20 @@ void TkdbCustomDemon::SendMsg(TEntity &target, TMentaroMessageStream &message,
             explicit DepthGuard(int &d) : depth(d) { ++depth; }
             ~DepthGuard() { --depth; }
         } guard(m_sendDepth);
-        platform::sendCopyData(target.Handle, OwnEntity.Handle, message.Command, block);
+        if (timeoutMs < 0) {
+            // Its result is not used.
+            platform::sendCopyData(target, OwnEntity.Handle, message.Command, block);
+            sent.status = platform::BoundedSend::Answered;
+        } else {
+            sent = platform::sendCopyDataWithin(target, OwnEntity.Handle, message.Command, block,
+                                                timeoutMs);
+        }
     }
     FindPendingReply(message, reply);
     if (m_sendDepth == 0 && m_destroyPending) {
         deleteLater();
     }
+    return sent.status;
 }
 
 void TkdbCustomDemon::FindPendingReply(const TMentaroMessageStream &sent,
@@ -258,14 +277,18 @@ void TkdbCustomDemon::CheckSingleInstance()
     if (m_lock) {
         OwnEntity.LockHandle = static_cast<quint32>(m_lock->handle());
         LockAcquired();
-        m_lock->announce();
+        m_lock->announce(OwnEntity.Handle);
         return;
     }
-    HandOverParams();
-    RequestTermination();
+    if (HandOverParams()) {
+        RequestTermination();
+        return;
+    }
+    std::fprintf(stderr, "%s: the running instance does not answer\n", OwnEntity.Title().c_str());
+    RequestTermination(1);
 }
 
-void TkdbCustomDemon::HandOverParams()
+quint32 TkdbCustomDemon::RunningInstanceWindow()
 {
     const std::string title = OwnEntity.Title();
     const std::string instance = OwnEntity.InstanceName();
@@ -278,18 +301,32 @@ void TkdbCustomDemon::HandOverParams()
         platform::InstanceLock::waitForAnnouncement(instance, AnnouncementWaitMs)) {
         peer = FindPeerByTitle(title);
     }
-    if (!peer || peer->Handle == OwnEntity.Handle) {
-        return;
+    if (peer && peer->Handle != OwnEntity.Handle) {
+        return peer->Handle;
+    }
+    // No server, or one that the holder never told about itself (the program does not use
+    // it): the holder names its window in the lock file.
+    if (!announced) {
+        platform::InstanceLock::waitForAnnouncement(instance, AnnouncementWaitMs);
+    }
+    return platform::InstanceLock::announcedWindow(instance, GetWindowClassName());
+}
+
+bool TkdbCustomDemon::HandOverParams()
+{
+    const quint32 target = RunningInstanceWindow();
+    if (target == 0 || target == OwnEntity.Handle) {
+        return true; // nobody to hand them to: this start simply ends
     }
     TMentaroMessageStream message(this);
     message.Command = kdbParams;
     const std::string text = ParamsToText(m_params);
     message.Write(text.data(), static_cast<qint64>(text.size()));
-    SendMsg(*peer, message, nullptr);
+    return Deliver(target, message, nullptr, HandOverTimeoutMs) != platform::BoundedSend::TimedOut;
 }
 
-void TkdbCustomDemon::RequestTermination()
+void TkdbCustomDemon::RequestTermination(int exitCode)
 {
     m_terminationRequested = true;
-    platform::requestTermination();
+    platform::requestTermination(exitCode);
 }

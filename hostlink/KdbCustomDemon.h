@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "bus/MessageBus.h"
 #include "hostformat/Entity.h"
 #include "hostformat/EntityOwner.h"
 #include "hostformat/MentaroMessageStream.h"
@@ -15,9 +16,7 @@
 
 class TLexaro2000;
 namespace platform {
-class BusWindow;
 class InstanceLock;
-struct CopyDataMessage;
 } // namespace platform
 
 // The non-visual host-link component: a QObject whose parent is its owner window. It owns a
@@ -31,8 +30,9 @@ struct CopyDataMessage;
 //      properties, connect the events;
 //   2. call Loaded() (it registers, loads the language, translates the window and runs the
 //      single-instance check);
-//   3. when platform::terminationRequested() is true, return from main without entering the
-//      event loop: destroying the window destroys the component, which unregisters;
+//   3. when platform::terminationRequested() is true, return platform::terminationExitCode()
+//      from main without entering the event loop: destroying the window destroys the
+//      component, which unregisters;
 //   4. otherwise run the event loop; a quit notice or the window's destruction ends it.
 //
 // Ending: the destructor asks the application to terminate (platform::requestTermination(),
@@ -40,7 +40,10 @@ struct CopyDataMessage;
 // its window procedure: it is deleted from the event loop (deleteLater), and while a request
 // of this component waits in SendMsg the deletion is scheduled only when the outermost
 // request has returned. A second instance, found by CheckSingleInstance before any event loop
-// runs, sets terminationRequested() and asks the application to terminate.
+// runs, hands its parameters to the first (the server's peer of its title, else the window the
+// first names in the lock file), sets terminationRequested() and asks the application to
+// terminate; when the first does not take them within a bound, it says so on standard error
+// and the exit code is 1.
 //
 // Errors raised while an incoming message is handled (a block below 8 bytes, a quit notice
 // without its byte, an exception of an event handler) stop in the window procedure and are
@@ -119,8 +122,8 @@ protected:
     void CreateHiddenWindow();
     void ReadCommandLine();
     void CheckSingleInstance();
-    // Asks the program to end through its normal exit path.
-    void RequestTermination();
+    // Asks the program to end through its normal exit path, with this exit code.
+    void RequestTermination(int exitCode = 0);
     // Runs once this instance holds the single-instance lock.
     virtual void LockAcquired() {}
 
@@ -128,7 +131,14 @@ private:
     qint32 WndProc(const platform::CopyDataMessage &message);
     void HandleQuit(TMentaroMessageStream &message);
     void FindPendingReply(const TMentaroMessageStream &sent, TMentaroMessageStream *reply);
-    void HandOverParams();
+    // Stamps and sends; timeoutMs < 0 waits for the receiver without a limit.
+    platform::BoundedSend::Status Deliver(quint32 target, TMentaroMessageStream &message,
+                                          TMentaroMessageStream *reply, int timeoutMs);
+    // The window of the instance that holds the lock: the server's peer of this title, else
+    // the one the holder names in the lock file; 0 when neither is found.
+    quint32 RunningInstanceWindow();
+    // False when the running instance did not take the parameters in time.
+    bool HandOverParams();
     void DestroySelf();
 
     std::unique_ptr<TLexaro2000> m_translator;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void insecureDirectoryIsRefused();
     void tooLongSocketPathIsRefused();
     void missingWindowFailsTheSend();
+    void boundedSendGivesUpOnAStoppedReceiver();
+    void windowOfProcessIsTheListenersOwn();
 
 private:
     std::unique_ptr<TestBusDirectory> m_busDir;
@@ -591,6 +594,42 @@ void TestMessageBus::missingWindowFailsTheSend()
     QCOMPARE(sendCopyData(0x0badf00d, 0, 0, "x"), std::nullopt);
     QVERIFY(!isWindow(0));
     QVERIFY(!isWindow(0x0badf00d));
+}
+
+void TestMessageBus::boundedSendGivesUpOnAStoppedReceiver()
+{
+    PeerProcess peer({"serve", "PeerClass", "PeerWindow", "--result", "7"});
+    const WindowHandle handle = peer.waitForLine("READY ").toUInt(nullptr, 16);
+    QVERIFY(handle != 0);
+    const BoundedSend answered = sendCopyDataWithin(handle, 0, 1, "a", 20000);
+    QCOMPARE(answered.status, BoundedSend::Answered);
+    QCOMPARE(answered.result, 7);
+
+    const auto pid = pid_t(peer.process().processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QCOMPARE(sendCopyDataWithin(handle, 0, 2, "b", 200).status, BoundedSend::TimedOut);
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QCOMPARE(sendCopyDataWithin(handle, 0, 3, "c", 20000).status, BoundedSend::Answered);
+    QCOMPARE(sendCopyDataWithin(0x0badf00d, 0, 4, "d", 20000).status, BoundedSend::Failed);
+}
+
+void TestMessageBus::windowOfProcessIsTheListenersOwn()
+{
+    PeerProcess peer({"serve", "PeerClass", "PeerWindow"});
+    const WindowHandle handle = peer.waitForLine("READY ").toUInt(nullptr, 16);
+    QVERIFY(handle != 0);
+    const auto pid = quint32(peer.process().processId());
+    QVERIFY(isWindowOfProcess(handle, "peerCLASS", pid));
+    QVERIFY(!isWindowOfProcess(handle, "OtherClass", pid));
+    QVERIFY(!isWindowOfProcess(handle, "PeerClass", quint32(::getpid())));
+    QVERIFY(!isWindowOfProcess(0x0badf00d, "PeerClass", pid));
+
+    // A descriptor rewritten to name another process: the socket's listener says otherwise.
+    QFile descriptor(QString::fromStdString(busDescriptorPath(busDirectoryPath(), handle)));
+    QVERIFY(descriptor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    descriptor.write(encodeWindowDescriptor({"PeerClass", "PeerWindow", quint32(::getpid())}));
+    descriptor.close();
+    QVERIFY(!isWindowOfProcess(handle, "PeerClass", quint32(::getpid())));
 }
 
 QTEST_GUILESS_MAIN(TestMessageBus)

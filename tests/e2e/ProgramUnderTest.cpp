@@ -191,6 +191,22 @@ bool Desktop::isWindowShown(const QString &title) const
                 .isEmpty();
 }
 
+quint64 Desktop::activeWindow() const
+{
+    return xdotool({QStringLiteral("getactivewindow")}).toULongLong();
+}
+
+quint64 Desktop::topWindow() const
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x...", bottom first.
+    const QString stacking =
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString top =
+        stacking.section(QLatin1Char('#'), 1).section(QLatin1Char(','), -1).trimmed();
+    return top.toULongLong(nullptr, 16);
+}
+
 void Desktop::focus(quint64 window) const
 {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});

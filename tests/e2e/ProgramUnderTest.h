@@ -36,6 +36,11 @@ public:
     // locale on the machine the toolkit's older, locale-encoded window name is garbled.
     quint64 waitForTitle(const QString &title, int timeoutMs = 20000) const;
 
+    // The window that the window manager names as active, and the one it stacks on top of
+    // all others; 0 when it names none.
+    quint64 activeWindow() const;
+    quint64 topWindow() const;
+
     void focus(quint64 window) const;
     void minimize(quint64 window) const;
     // Restores a minimised window as the window manager's task list does.

@@ -2,6 +2,11 @@
 // The whole program: the real tintara and mentaro-server as separate processes on a display
 // and a bus of their own, seen and driven from outside.
 #include "ProgramUnderTest.h"
+#include "bus/MessageBus.h"
+#include "hostformat/CommandCodes.h"
+#include "hostformat/Entity.h"
+#include "hostformat/MentaroMessageStream.h"
+#include "hostformat/ServerDiscovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +14,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -76,6 +82,51 @@ QColor pixelAt(const QImage &shot, QPoint at)
     return shot.isNull() ? QColor() : QColor(shot.pixel(at));
 }
 
+// The program writes every parameter list it takes over on standard output.
+QProcessEnvironment tracingParams()
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TINTARA_TRACE_PARAMS"), QStringLiteral("1"));
+    return environment;
+}
+
+// The first list in such output: "params" and each ParamStr percent-encoded, as texts.
+QStringList tracedParams(const QByteArray &output)
+{
+    const QList<QByteArray> fields = output.left(output.indexOf('\n')).split(' ');
+    if (fields.value(0) != "params") {
+        return {QString::fromLocal8Bit(output)};
+    }
+    QStringList params;
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        params << QString::fromLocal8Bit(QByteArray::fromPercentEncoding(fields[i]));
+    }
+    return params;
+}
+
+// Registers the program's window with the server, as a program that uses the server does
+// itself.
+bool registerWithServer(const Desktop &desktop, qint64 processId)
+{
+    qputenv("TORVANE_BUS_DIR", QFile::encodeName(desktop.busDirectory()));
+    const quint32 window = platform::findWindowOfProcess(ClientWindowClassName, quint32(processId));
+    const quint32 server =
+        platform::findWindow(ServerWindowClassName("00000000"), ServerWindowName("00000000"));
+    if (window == 0 || server == 0) {
+        return false;
+    }
+    TEntity entity;
+    entity.Handle = window;
+    entity.LockHandle = 1;
+    entity.setExeName(QFile::encodeName(kTintara).toStdString());
+    entity.setTitle("Tintara");
+    TMentaroMessageStream request;
+    request.Command = kdbRegister;
+    entity.WriteTo(request);
+    request.StampNow();
+    return platform::sendCopyData(server, window, kdbRegister, request.ToDataBlock()).has_value();
+}
+
 QProcessEnvironment withLanguage(const QString &locale)
 {
     QProcessEnvironment environment;
@@ -91,9 +142,10 @@ class TestProgram : public QObject
 
     // Starts tintara, closes its About box with a key and gives its main window (0 when it
     // did not come up).
-    quint64 startPastTheAboutBox(Desktop &desktop, QProcess **process = nullptr)
+    quint64 startPastTheAboutBox(Desktop &desktop, QProcess **process = nullptr,
+                                 const QProcessEnvironment &environment = {})
     {
-        QProcess *started = desktop.start(kTintara);
+        QProcess *started = desktop.start(kTintara, {}, environment);
         if (process != nullptr) {
             *process = started;
         }
@@ -194,6 +246,78 @@ private Q_SLOTS:
         // says goodbye to it when its window is destroyed.
         QByteArray log;
         QTRY_VERIFY((log += server->readAllStandardOutput()).contains("4099 kdbUnregister"));
+    }
+
+    // Covered by another window, the first comes to the front when a second start hands it
+    // its parameters, and takes them as its own; with no server, with a server that does not
+    // know the first (the program does not use it), and with one that has it registered.
+    void secondStartBringsTheFirstToTheFront_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("no server") << "none";
+        QTest::newRow("server named in the registry") << "unaware";
+        QTest::newRow("server that has the first registered") << "registered";
+    }
+
+    void secondStartBringsTheFirstToTheFront()
+    {
+        QFETCH(QString, server);
+        Desktop desktop(Desktop::WindowManager::Openbox);
+        QVERIFY(desktop.isValid());
+        QProcess *serverProcess = nullptr;
+        if (server != "none") {
+            serverProcess = desktop.start(kServer, {"--content", desktop.busDirectory()});
+            QVERIFY(serverProcess->waitForReadyRead(10000));
+        }
+        QProcess *first = nullptr;
+        const quint64 main = startPastTheAboutBox(desktop, &first, tracingParams());
+        QVERIFY(main != 0);
+        if (server == "registered") {
+            QVERIFY(registerWithServer(desktop, first->processId()));
+        }
+        desktop.start(QStringLiteral("xmessage"),
+                      {"-geometry", "1280x1024+0+0", QStringLiteral("covers the first")});
+        const quint64 cover = desktop.waitForWindow(QStringLiteral("xmessage"));
+        QVERIFY(cover != 0);
+        desktop.activate(cover);
+        QTRY_COMPARE(desktop.activeWindow(), cover);
+        QTRY_COMPARE(desktop.topWindow(), cover);
+
+        const QStringList given{QStringLiteral("W\u00f6rter"), QStringLiteral("two words")};
+        QProcess *second = desktop.start(kTintara, given);
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTRY_COMPARE(desktop.activeWindow(), main);
+        QTRY_COMPARE(desktop.topWindow(), main);
+        QByteArray output;
+        QTRY_VERIFY((output += first->readAllStandardOutput()).contains('\n'));
+        QCOMPARE(tracedParams(output), QStringList{kTintara} + given);
+
+        if (serverProcess != nullptr) {
+            // The server was asked first; only the one that knows the first named it.
+            QByteArray log;
+            QTRY_VERIFY((log += serverProcess->readAllStandardOutput())
+                            .contains("by-title \"Tintara\" -> "));
+            QCOMPARE(log.contains("by-title \"Tintara\" -> none"), server == "unaware");
+        }
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // A first that does not answer holds a second start only for a while.
+    void secondStartGivesUpOnAStoppedFirst()
+    {
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        QProcess *first = nullptr;
+        QVERIFY(startPastTheAboutBox(desktop, &first) != 0);
+        ::kill(pid_t(first->processId()), SIGSTOP);
+        QProcess *second = desktop.start(kTintara, {QStringLiteral("late")});
+        const bool ended = second->waitForFinished(20000);
+        ::kill(pid_t(first->processId()), SIGCONT);
+        QVERIFY(ended);
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 1);
     }
 
     void quitNoticeFromTheServer_data()

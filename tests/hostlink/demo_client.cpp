@@ -2,10 +2,12 @@
 // A small program with a host-link component on its window, for the whole-program tests.
 // Environment: DEMO_USE_SERVER (default 1), DEMO_MULTISTART (default 0), DEMO_DENY_QUIT
 // (default 0), DEMO_NESTED_CODE (a command code whose arrival makes the handler ask the server
-// for DEMO_NESTED_SETTING while the message is handled). Requests come as tab-separated lines
+// for DEMO_NESTED_SETTING while the message is handled), DEMO_AS_USER (a user id to run as
+// once loaded; only root can). Requests come as tab-separated lines
 // on standard input; every event and result is one line on standard output.
 #include "common/ModalWatcher.h"
 #include "core/Local8Bit.h"
+#include "core/Termination.h"
 #include "hostformat/CommandCodes.h"
 #include "hostlink/KdbDemonClient.h"
 #include "widgets/Application.h"
@@ -228,9 +230,15 @@ int main(int argc, char **argv)
                 say("terminating");
                 delete window;
                 say("exit");
-                return 0;
+                return platform::terminationExitCode();
             }
             new Driver(client, window);
+            // Another user's instance, whose window was made while it could still write here.
+            if (const QByteArray user = qgetenv("DEMO_AS_USER"); !user.isEmpty()) {
+                if (::setuid(uid_t(user.toUInt())) != 0) {
+                    say("setuid failed");
+                }
+            }
             say("running lock=" + std::to_string(client->OwnEntity.LockHandle != 0));
         } catch (const std::exception &error) {
             say("loaded-error " + std::string(error.what()));

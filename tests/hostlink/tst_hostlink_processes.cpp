@@ -5,12 +5,15 @@
 #include "BusFrame_p.h"
 #include "PeerProcess.h"
 #include "SocketIo_unix_p.h"
+#include "WindowDescriptor_p.h"
 #include "bus/BusWait.h"
+#include "bus/InstanceLock.h"
 #include "bus/MessageBus.h"
 #include "core/UniqueFd.h"
 #include "hostformat/CommandCodes.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/MessageStamp.h"
+#include "hostformat/ServerDiscovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +80,7 @@ public:
     void send(const QString &line) { m_process.write((line + "\n").toLocal8Bit()); }
     void signal(int number) { ::kill(static_cast<pid_t>(pid()), number); }
     QString dump() const { return m_lines.join(u'\n'); }
+    QString errorOutput() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
 private:
     QProcess m_process;
@@ -116,8 +121,13 @@ private Q_SLOTS:
     void registrationAndRequests();
     void executeWithAndWithoutWaiting();
     void secondInstanceHandsOverItsParams();
+    void secondInstanceWithoutServer_data();
     void secondInstanceWithoutServer();
     void secondInstanceAsksOnceWhenTheHolderIsKnown();
+    void secondInstanceGivesUpOnAStoppedFirst_data();
+    void secondInstanceGivesUpOnAStoppedFirst();
+    void lockFileEntriesThatAreNotTheFirst_data();
+    void lockFileEntriesThatAreNotTheFirst();
     void quitNotices_data();
     void quitNotices();
     void stoppedServerSendsServerDown();
@@ -325,17 +335,141 @@ void TestHostlinkProcesses::secondInstanceAsksOnceWhenTheHolderIsKnown()
     QVERIFY(!holder->hasPrefix("params-change"));
 }
 
+// The server does not know the first (there is none, or the first never registered): the
+// second start reaches it through the window the first names in the lock file.
+void TestHostlinkProcesses::secondInstanceWithoutServer_data()
+{
+    QTest::addColumn<bool>("withServer");
+    QTest::newRow("no server") << false;
+    QTest::newRow("a server that does not know it") << true;
+}
+
 void TestHostlinkProcesses::secondInstanceWithoutServer()
 {
+    QFETCH(bool, withServer);
+    Program *server = withServer ? startServer() : nullptr;
     Program *first = startClient({}, {{"DEMO_USE_SERVER", "0"}});
     WAIT_RUNNING(first);
+    Program *second = startClient({"x", "W\u00f6rter"}, {{"DEMO_USE_SERVER", "0"}});
+    QTRY_VERIFY_WITH_TIMEOUT(second->finished(), Timeout);
+    QVERIFY2(second->has("terminating"), qPrintable(second->dump()));
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(first->withPrefix("params-change").size(), 1, Timeout);
+    QCOMPARE(first->first("params-change"),
+             "params-change " + QString(DEMO_CLIENT) + "|x|W\u00f6rter");
+    if (server != nullptr) {
+        QVERIFY2(server->has("4100 kdbFindPeer from " + clientHandle(second) +
+                             ": by-title \"Demo_client\" -> none"),
+                 qPrintable(serverLog()));
+    } else {
+        QVERIFY(second->first("handle").endsWith("server 00000000 title Demo_client"));
+    }
+}
+
+// A stopped first, found through the lock file or named by the server, holds the second start
+// only for a while; it then says so and fails.
+void TestHostlinkProcesses::secondInstanceGivesUpOnAStoppedFirst_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("found through the lock file") << false;
+    QTest::newRow("named by the server") << true;
+}
+
+void TestHostlinkProcesses::secondInstanceGivesUpOnAStoppedFirst()
+{
+    QFETCH(bool, registered);
+    Program *server = startServer();
+    Program *first = startClient({}, {{"DEMO_USE_SERVER", registered ? "1" : "0"}});
+    WAIT_RUNNING(first);
+    first->signal(SIGSTOP);
+    Program *second = startClient({"late"}, {{"DEMO_USE_SERVER", "0"}});
+    QTRY_VERIFY_WITH_TIMEOUT(second->finished(), Timeout);
+    first->signal(SIGCONT);
+    QCOMPARE(second->exitCode(), 1);
+    QVERIFY2(second->has("terminating"), qPrintable(second->dump()));
+    const QString errors = second->errorOutput();
+    QVERIFY2(errors.split(u'\n').contains("Demo_client: the running instance does not answer"),
+             qPrintable(errors));
+    const QString asked = "4100 kdbFindPeer from " + clientHandle(second) + ": by-title ";
+    QCOMPARE(server->first(asked).endsWith(" -> none"), !registered);
+}
+
+// What the lock file names is sent to only when it is the window of a live process of this
+// user that runs the same executable and listens on that window's socket.
+void TestHostlinkProcesses::lockFileEntriesThatAreNotTheFirst_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("an instance's own window") << "own" << true;
+    QTest::newRow("a window that is gone") << "gone" << false;
+    QTest::newRow("a window that another process listens on") << "forged" << false;
+    QTest::newRow("a dead process") << "dead" << false;
+    QTest::newRow("another executable") << "other executable" << false;
+    QTest::newRow("another user") << "other user" << false;
+}
+
+void TestHostlinkProcesses::lockFileEntriesThatAreNotTheFirst()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, delivered);
+    if (entry == "other user" && ::geteuid() != 0) {
+        QSKIP("only root can run a peer as another user");
+    }
+    // The lock's holder never announces itself: the test writes what the lock file says.
+    PeerProcess holder({"lock", "MN_demo_client"});
+    QVERIFY(!holder.waitForLine("WAITING").isNull());
+    holder.write("go\n");
+    QVERIFY(!holder.waitForLine("LOCKED").isNull());
+    // An instance of the same executable that runs beside the lock, as MultiStart allows.
+    Program *instance = startClient({}, {{"DEMO_USE_SERVER", "0"},
+                                         {"DEMO_MULTISTART", "1"},
+                                         {"DEMO_AS_USER", entry == "other user" ? "65534" : ""}});
+    QTRY_VERIFY2_WITH_TIMEOUT(instance->has("running lock=0"), qPrintable(instance->dump()),
+                              Timeout);
+    PeerProcess other({"serve", ClientWindowClassName, ""});
+    const quint32 otherWindow = other.waitForLine("READY ").toUInt(nullptr, 16);
+    QVERIFY(otherWindow != 0);
+
+    qint64 pid = instance->pid();
+    quint32 named = otherWindow;
+    if (entry == "own" || entry == "other user") {
+        named = clientHandle(instance).toUInt(nullptr, 16);
+    } else if (entry == "gone") {
+        named = 0x0badf00d;
+    } else if (entry == "dead") {
+        QProcess ended;
+        ended.start("/bin/true");
+        QVERIFY(ended.waitForFinished(Timeout));
+        pid = ended.processId();
+    } else if (entry == "other executable") {
+        pid = other.process().processId();
+    }
+    if (entry == "forged" || entry == "dead") {
+        QFile descriptor(QString::fromStdString(
+            platform::busDescriptorPath(platform::busDirectoryPath(), otherWindow)));
+        QVERIFY(descriptor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        descriptor.write(
+            platform::encodeWindowDescriptor({ClientWindowClassName, "", quint32(pid)}));
+    }
+    QFile lock(QString::fromStdString(platform::InstanceLock::lockFilePath("MN_demo_client")));
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QString("%1 %2\n").arg(pid).arg(named, 8, 16, QChar(u'0')).toLatin1());
+    lock.close();
+
     Program *second = startClient({"x"}, {{"DEMO_USE_SERVER", "0"}});
     QTRY_VERIFY_WITH_TIMEOUT(second->finished(), Timeout);
-    QVERIFY(second->has("terminating"));
-    QVERIFY(second->first("handle").endsWith("server 00000000 title Demo_client"));
-    first->send("pending");
-    QTRY_VERIFY_WITH_TIMEOUT(first->hasPrefix("result pending"), Timeout);
-    QVERIFY(!first->hasPrefix("params-change"));
+    QVERIFY2(second->has("terminating"), qPrintable(second->dump()));
+    QCOMPARE(second->exitCode(), 0);
+    if (delivered) {
+        QTRY_COMPARE_WITH_TIMEOUT(instance->first("params-change"),
+                                  "params-change " + QString(DEMO_CLIENT) + "|x", Timeout);
+    }
+    // Whatever reached the other window came before this probe.
+    QCOMPARE(platform::sendCopyData(otherWindow, 0, 1, "probe"), std::optional<qint32>(0));
+    QCOMPARE(other.waitForLine("MSG "), QStringLiteral("00000000 1 5 probe"));
+    instance->send("pending");
+    QTRY_VERIFY_WITH_TIMEOUT(instance->hasPrefix("result pending"), Timeout);
+    QCOMPARE(instance->hasPrefix("params-change"), delivered);
 }
 
 void TestHostlinkProcesses::quitNotices_data()
