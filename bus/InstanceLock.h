@@ -10,9 +10,10 @@
 
 namespace platform {
 
-// The single-instance lock: an exclusive flock on `<bus dir>/<escaped name>.lock`. The open
-// descriptor is the lock handle; the kernel releases it when the process dies, however it
-// dies. The file itself stays, since removing a lock file races with its next user.
+// The single-instance lock. Linux: an exclusive flock on `<bus dir>/<escaped name>.lock`; the
+// open descriptor is the lock handle, and the kernel releases it when the process dies,
+// however it dies. The file itself stays, since removing a lock file races with its next user.
+// Windows: the named mutex of that name, owned by the holder.
 class InstanceLock
 {
 public:
@@ -21,16 +22,16 @@ public:
     // reason) when the bus directory or the lock file cannot be used.
     static std::unique_ptr<InstanceLock> tryAcquire(const std::string &instanceName);
 
-    // The lock file for a name: '%' and '/' (and NUL) are written as %25, %2F and %00, so
-    // that any name is one file in the bus directory and distinct names stay distinct.
+    // Linux: the lock file for a name: '%' and '/' (and NUL) are written as %25, %2F and %00,
+    // so that any name is one file in the bus directory and distinct names stay distinct.
     static std::string lockFilePath(const std::string &instanceName);
 
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
     ~InstanceLock(); // releases the lock
 
-    // The lock handle, never 0: the open descriptor of the lock file.
-    quintptr handle() const { return m_handle; }
+    // The lock handle, never 0: the lock file's open descriptor, or the mutex's handle.
+    quintptr handle() const;
 
     // Tells later starts that the holder has made itself known (to the host server, say):
     // the lock file then names this process and its host-link window, so that a later start
@@ -49,8 +50,9 @@ public:
     static bool waitForAnnouncement(const std::string &instanceName, int timeoutMs);
 
 private:
-    explicit InstanceLock(quintptr handle) : m_handle(handle) {}
-    quintptr m_handle;
+    struct State; // what the platform holds for the lock
+    explicit InstanceLock(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace platform

@@ -150,6 +150,13 @@ std::string InstanceLock::lockFilePath(const std::string &instanceName)
     return busDirectoryPath() + "/" + escapedName(instanceName) + ".lock";
 }
 
+struct InstanceLock::State
+{
+    UniqueFd file; // closing the descriptor releases the flock
+};
+
+InstanceLock::InstanceLock(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
 std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instanceName)
 {
     const std::string path = lockFilePath(instanceName);
@@ -168,7 +175,8 @@ std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instan
             throw Exception("Cannot reset the single-instance lock " + path + ": " +
                             LastErrorText());
         }
-        return std::unique_ptr<InstanceLock>(new InstanceLock(quintptr(fd.release())));
+        return std::unique_ptr<InstanceLock>(
+            new InstanceLock(std::make_unique<State>(State{std::move(fd)})));
     }
     if (errno == EWOULDBLOCK) {
         return nullptr;
@@ -176,9 +184,11 @@ std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instan
     throw Exception("Cannot take the single-instance lock " + path + ": " + LastErrorText());
 }
 
-InstanceLock::~InstanceLock()
+InstanceLock::~InstanceLock() = default;
+
+quintptr InstanceLock::handle() const
 {
-    const UniqueFd lockFile{int(m_handle)}; // closing the descriptor releases the flock
+    return quintptr(m_state->file.get());
 }
 
 void InstanceLock::announce(WindowHandle window)
@@ -187,7 +197,7 @@ void InstanceLock::announce(WindowHandle window)
     // A start that cannot read it waits its bound and goes on; nothing worse.
     ssize_t written;
     do {
-        written = ::pwrite(int(m_handle), text.data(), text.size(), 0);
+        written = ::pwrite(m_state->file.get(), text.data(), text.size(), 0);
     } while (written < 0 && errno == EINTR);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MessageStamp.h"
 
+#include "core/LocalTime.h"
+
 #include <chrono>
 
 namespace {
@@ -37,8 +39,7 @@ MessageStamp CurrentStamp()
     if (milliseconds < 0 || milliseconds > 999) {
         milliseconds = 0;
     }
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    std::tm local = platform::localTime(seconds);
     // A leap second shows as second 60; fold it into the day's last second.
     if (local.tm_sec > 59) {
         local.tm_sec = 59;
