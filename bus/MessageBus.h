@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,5 +68,10 @@ bool isWindow(WindowHandle handle);
 // that reach this process's own windows are served on this thread.
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data);
+
+// The same send for a sender that must not hang on a receiver that never answers: nothing
+// once `limit` has passed without the result.
+std::optional<qint32> sendCopyDataWithin(WindowHandle target, WindowHandle wParam, quint32 dwData,
+                                         const QByteArray &data, std::chrono::milliseconds limit);
 
 } // namespace platform

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "bus/MessageBus.h"
 
+#include "AwaitedPeer_unix_p.h"
 #include "BusDirectory_unix_p.h"
 #include "BusReceiver_unix_p.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
 #include "bus/BusWait.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
@@ -123,39 +126,92 @@ std::vector<WindowHandle> listedHandles(const std::string &directory)
     return handles;
 }
 
-void sendAll(int fd, const QByteArray &bytes, bool &ok)
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+// What is left of the deadline as a poll time-out; -1 without one.
+int remainingMs(const Deadline &deadline)
+{
+    if (!deadline) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+    return int(std::clamp<long long>(left.count(), 0, 60'000));
+}
+
+bool passed(const Deadline &deadline)
+{
+    return deadline && Clock::now() >= *deadline;
+}
+
+bool sendAll(int fd, const QByteArray &bytes, const Deadline &deadline)
 {
     qsizetype done = 0;
-    while (ok && done < bytes.size()) {
+    while (done < bytes.size()) {
         const IoResult step = writeSome(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (step.status == IoResult::Done) {
             done += qsizetype(step.bytes);
-        } else if (step.status == IoResult::WouldBlock) {
-            waitServingOwnWindows(fd, POLLOUT, -1);
+        } else if (step.status != IoResult::WouldBlock || passed(deadline)) {
+            return false;
         } else {
-            ok = false;
+            waitServingOwnWindows(fd, POLLOUT, remainingMs(deadline));
         }
     }
+    return true;
 }
 
-std::optional<qint32> receiveResult(int fd)
+std::optional<qint32> receiveResult(int fd, const Deadline &deadline)
 {
     char bytes[4];
     std::size_t done = 0;
     // The result comes only after the receiver's procedure has run: waiting first spares a
     // read that would find nothing yet.
-    waitServingOwnWindows(fd, POLLIN, -1);
+    waitServingOwnWindows(fd, POLLIN, remainingMs(deadline));
     while (done < sizeof(bytes)) {
         const IoResult step = readSome(fd, bytes + done, sizeof(bytes) - done);
         if (step.status == IoResult::Done) {
             done += step.bytes;
-        } else if (step.status == IoResult::WouldBlock) {
-            waitServingOwnWindows(fd, POLLIN, -1);
+        } else if (step.status == IoResult::WouldBlock && !passed(deadline)) {
+            waitServingOwnWindows(fd, POLLIN, remainingMs(deadline));
         } else {
-            return std::nullopt; // closed without an answer
+            return std::nullopt; // closed without an answer, or too late
         }
     }
     return qint32(getU32(bytes));
+}
+
+// Connects to the target's socket, knocking again while its backlog is full.
+bool connectWithin(int fd, const sockaddr_un &address, const Deadline &deadline)
+{
+    for (;;) {
+        const Knock result = knock(fd, address);
+        if (result != Knock::Busy) {
+            return result == Knock::Connected;
+        }
+        if (passed(deadline)) {
+            return false;
+        }
+        waitServingOwnWindows(
+            -1, 0, deadline ? std::min(backlogRetryMs, remainingMs(deadline)) : backlogRetryMs);
+    }
+}
+
+std::optional<qint32> send(WindowHandle target, WindowHandle wParam, quint32 dwData,
+                           const QByteArray &data, const Deadline &deadline)
+{
+    if (target == 0 || quint64(data.size()) > busMaxDataSize) {
+        return std::nullopt;
+    }
+    const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), target));
+    UniqueFd fd(newUnixStreamSocket());
+    if (!connectWithin(fd.get(), address, deadline)) {
+        return std::nullopt;
+    }
+    const AwaitedPeer awaited(peerCredentials(fd.get()).processId);
+    if (!sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), deadline)) {
+        return std::nullopt;
+    }
+    return receiveResult(fd.get(), deadline);
 }
 
 } // namespace
@@ -236,27 +292,13 @@ bool isWindow(WindowHandle handle)
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data)
 {
-    if (target == 0 || quint64(data.size()) > busMaxDataSize) {
-        return std::nullopt;
-    }
-    const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), target));
-    UniqueFd fd(newUnixStreamSocket());
-    for (;;) {
-        const Knock result = knock(fd.get(), address);
-        if (result == Knock::Absent) {
-            return std::nullopt;
-        }
-        if (result == Knock::Connected) {
-            break;
-        }
-        waitServingOwnWindows(-1, 0, backlogRetryMs);
-    }
-    bool ok = true;
-    sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return receiveResult(fd.get());
+    return send(target, wParam, dwData, data, std::nullopt);
+}
+
+std::optional<qint32> sendCopyDataWithin(WindowHandle target, WindowHandle wParam, quint32 dwData,
+                                         const QByteArray &data, std::chrono::milliseconds limit)
+{
+    return send(target, wParam, dwData, data, Clock::now() + limit);
 }
 
 } // namespace platform

@@ -9,6 +9,10 @@
 
 namespace {
 
+// A client takes its reply while its request waits, at once; one that does not (stopped, or
+// hostile) must not hold up the requests that wait behind it.
+constexpr std::chrono::seconds ReplyLimit{5};
+
 std::string hexHandle(quint32 handle)
 {
     char text[16];
@@ -65,7 +69,7 @@ void TMentaroServer::Reply(quint32 target, qint32 time, qint32 date, const QByte
     reply.Date = date;
     reply.Command = kdbReply;
     reply.Write(payload.constData(), payload.size());
-    platform::sendCopyData(target, handle(), kdbReply, reply.ToDataBlock());
+    platform::sendCopyDataWithin(target, handle(), kdbReply, reply.ToDataBlock(), ReplyLimit);
 }
 
 void TMentaroServer::Shutdown()
