@@ -12,6 +12,9 @@ namespace {
 // A client takes its reply while its request waits, at once; one that does not (stopped, or
 // hostile) must not hold up the requests that wait behind it.
 constexpr std::chrono::seconds ReplyLimit{5};
+// A client told that the server goes down ends without ado; one that does not answer must
+// not keep the server from ending.
+constexpr std::chrono::seconds QuitNoticeLimit{2};
 
 std::string hexHandle(quint32 handle)
 {
@@ -81,9 +84,9 @@ void TMentaroServer::Shutdown()
         notice.Command = kdbQuit;
         notice.StampNow();
         notice.WriteByte(1);
-        const bool delivered =
-            platform::sendCopyData(client.Handle, handle(), kdbQuit, notice.ToDataBlock())
-                .has_value();
+        const bool delivered = platform::sendCopyDataWithin(client.Handle, handle(), kdbQuit,
+                                                            notice.ToDataBlock(), QuitNoticeLimit)
+                                   .has_value();
         Log("quit notice with ServerDown to " + hexHandle(client.Handle) + " \"" +
             client.storedTitle() + "\"" + (delivered ? "" : " (not delivered)"));
     }

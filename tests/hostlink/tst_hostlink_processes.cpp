@@ -9,6 +9,7 @@
 #include "bus/MessageBus.h"
 #include "core/UniqueFd.h"
 #include "hostformat/CommandCodes.h"
+#include "hostformat/Entity.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/MessageStamp.h"
 
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void peerThatNeverAnswersCannotNestTheServer();
     void everyRequestIsAnsweredUnderLoad();
     void stoppedClientsDoNotHoldUpTheOthers();
+    void shutdownDoesNotWaitForAClientThatNeverAnswers();
 
 private:
     Program *startServer(const QStringList &extra = {});
@@ -794,6 +796,36 @@ void TestHostlinkProcesses::stoppedClientsDoNotHoldUpTheOthers()
         QCOMPARE(client->first("DONE "), QString("DONE %1").arg(requests));
     }
     QVERIFY(!m_server->finished());
+}
+
+// A registered client that takes the quit notice and never answers it: the server still ends
+// on SIGTERM, having given up on that notice.
+void TestHostlinkProcesses::shutdownDoesNotWaitForAClientThatNeverAnswers()
+{
+    Program *server = startServer();
+    const QString fifo = m_dir->filePath("never");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PeerProcess mute({"serve", "Mute", "Mute", "--wait-fifo", fifo});
+    const QString muteHandle = mute.waitForLine("READY ");
+    QVERIFY(!muteHandle.isEmpty());
+
+    TEntity client;
+    client.Handle = muteHandle.toUInt(nullptr, 16);
+    client.setTitle("Mute");
+    TMentaroMessageStream registration;
+    client.WriteTo(registration);
+    QVERIFY(platform::sendCopyData(serverHandle().toUInt(nullptr, 16), client.Handle, kdbRegister,
+                                   registration.ToDataBlock())
+                .has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPrefix("4098 kdbRegister from " + muteHandle), Timeout);
+
+    server->signal(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(server->finished(), Timeout);
+    QCOMPARE(server->exitCode(), 0);
+    QVERIFY(
+        server->has("quit notice with ServerDown to " + muteHandle + " \"Mute\" (not delivered)"));
+    QVERIFY(!mute.waitForLine("MSG ").isNull());
+    mute.killHard();
 }
 
 #include "tst_hostlink_processes.moc"
