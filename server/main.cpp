@@ -4,6 +4,7 @@
 #include "ServerOptions.h"
 #include "SignalPipe.h"
 #include "bus/MessageBus.h"
+#include "core/BrokenPipe.h"
 #include "core/ErrorReport.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,9 @@ int serve(const ServerOptions &options)
 
 int main(int argc, char **argv)
 {
+    // The log may go to a reader that leaves early (`mentaro-server | head`); the server
+    // runs on without it.
+    platform::ignoreBrokenPipes();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mentaro-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTARA_VERSION));

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void everyRequestIsAnsweredUnderLoad();
     void stoppedClientsDoNotHoldUpTheOthers();
     void shutdownDoesNotWaitForAClientThatNeverAnswers();
+    void logReaderGoingAwayDoesNotEndTheServer();
 
 private:
     Program *startServer(const QStringList &extra = {});
@@ -826,6 +827,36 @@ void TestHostlinkProcesses::shutdownDoesNotWaitForAClientThatNeverAnswers()
         server->has("quit notice with ServerDown to " + muteHandle + " \"Mute\" (not delivered)"));
     QVERIFY(!mute.waitForLine("MSG ").isNull());
     mute.killHard();
+}
+
+// `mentaro-server | head -1`: the log's reader leaves after the first line, and the next line
+// is written into a pipe that nobody reads any more.
+void TestHostlinkProcesses::logReaderGoingAwayDoesNotEndTheServer()
+{
+    QProcess server;
+    server.setProcessEnvironment(m_env);
+    server.start(MENTARO_SERVER, {"--content", m_content});
+    QVERIFY(server.waitForReadyRead(Timeout));
+    const QString first = QString::fromLocal8Bit(server.readLine());
+    const quint32 handle = first.section(' ', 2, 2).remove(',').toUInt(nullptr, 16);
+    QVERIFY2(handle != 0, qPrintable(first));
+    server.closeReadChannel(QProcess::StandardOutput);
+
+    TMentaroMessageStream request;
+    request.WriteString("TorvaneWorkArea");
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(platform::sendCopyData(handle, 0, kdbGetEnvValue, request.ToDataBlock()),
+                 std::optional<qint32>(0));
+    }
+    QCOMPARE(server.state(), QProcess::Running);
+
+    ::kill(pid_t(server.processId()), SIGTERM);
+    QVERIFY(server.waitForFinished(Timeout));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(QDir(m_dir->filePath("bus"))
+                 .entryList({"*.sock", "*.win"}, QDir::AllEntries | QDir::System),
+             QStringList());
 }
 
 #include "tst_hostlink_processes.moc"
