@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AboutBox.h"
 #include "core/Termination.h"
+#include "core/TerminationSignals.h"
 #include "hostlink/KdbDemonClient.h"
 #include "mainfrm.h"
 #include "widgets/Application.h"
@@ -10,6 +11,11 @@
 int main(int argc, char *argv[])
 {
     platform::Application application(argc, argv);
+    // A logout, a kill or Ctrl+C ends the program as its Exit button does: it unregisters, and
+    // its window files and single-instance lock go with it.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &application,
+                     [] { platform::requestTermination(); });
 
     std::unique_ptr<TForm1> form;
     try {
