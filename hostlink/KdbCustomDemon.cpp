@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -134,16 +135,16 @@ void TkdbCustomDemon::SendMsg(TEntity &target, TMentaroMessageStream &message,
     // Messages that arrive while the send waits may ask this component to go away; it waits
     // until the outermost request has returned.
     {
-        struct DepthGuard
+        m_awaitedStamps.emplace_back(message.Time, message.Date);
+        struct AwaitGuard
         {
-            int &depth;
-            explicit DepthGuard(int &d) : depth(d) { ++depth; }
-            ~DepthGuard() { --depth; }
-        } guard(m_sendDepth);
+            std::vector<std::pair<qint32, qint32>> &stamps;
+            ~AwaitGuard() { stamps.pop_back(); }
+        } awaiting{m_awaitedStamps};
         platform::sendCopyData(target.Handle, OwnEntity.Handle, message.Command, block);
     }
     FindPendingReply(message, reply);
-    if (m_sendDepth == 0 && m_destroyPending) {
+    if (m_awaitedStamps.empty() && m_destroyPending) {
         deleteLater();
     }
 }
@@ -160,6 +161,20 @@ void TkdbCustomDemon::FindPendingReply(const TMentaroMessageStream &sent,
             }
             return;
         }
+    }
+}
+
+void TkdbCustomDemon::KeepReplyIfAwaited(std::unique_ptr<TMentaroMessageStream> &reply)
+{
+    const std::pair<qint32, qint32> stamp(reply->Time, reply->Date);
+    const bool awaited =
+        std::find(m_awaitedStamps.begin(), m_awaitedStamps.end(), stamp) != m_awaitedStamps.end();
+    const bool kept =
+        std::any_of(m_pendingReplies.begin(), m_pendingReplies.end(), [&](const auto &pending) {
+            return pending->Time == stamp.first && pending->Date == stamp.second;
+        });
+    if (awaited && !kept) {
+        m_pendingReplies.push_back(std::move(reply));
     }
 }
 
@@ -185,7 +200,7 @@ void TkdbCustomDemon::HandleMessage(std::unique_ptr<TMentaroMessageStream> &mess
         HandleQuit(*message);
         break;
     case kdbReply:
-        m_pendingReplies.push_back(std::move(message));
+        KeepReplyIfAwaited(message);
         break;
     case kdbParams: {
         const QByteArray text = message->RemainingContent();
@@ -223,7 +238,7 @@ void TkdbCustomDemon::DestroySelf()
     m_destroyPending = true;
     // The bus is inside this component's window procedure now, so the deletion always waits
     // for the event loop; under a waiting request SendMsg schedules it when it returns.
-    if (m_sendDepth == 0) {
+    if (m_awaitedStamps.empty()) {
         deleteLater();
     }
 }
