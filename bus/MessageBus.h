@@ -64,7 +64,8 @@ WindowHandle findWindowOfProcess(const std::string &className, quint32 processId
 bool isWindow(WindowHandle handle);
 
 // A synchronous send: returns the receiver's result once its window procedure has run, or
-// nothing when the window does not exist or closed before answering. While it waits, sends
+// nothing when the window does not exist, listens as another user or closed before
+// answering. While it waits, sends
 // that reach this process's own windows are served on this thread.
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data);

@@ -207,7 +207,13 @@ std::optional<qint32> send(WindowHandle target, WindowHandle wParam, quint32 dwD
     if (!connectWithin(fd.get(), address, deadline)) {
         return std::nullopt;
     }
-    const AwaitedPeer awaited(peerCredentials(fd.get()).processId);
+    // Whoever listens there gets no byte unless they are us: a socket that another user put
+    // under a window's name is no window of this desktop.
+    const PeerCredentials receiver = peerCredentials(fd.get());
+    if (receiver.userId != busUserId()) {
+        return std::nullopt;
+    }
+    const AwaitedPeer awaited(receiver.processId);
     if (!sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), deadline)) {
         return std::nullopt;
     }
