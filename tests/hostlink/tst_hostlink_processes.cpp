@@ -21,6 +21,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <set>
@@ -833,14 +834,25 @@ void TestHostlinkProcesses::shutdownDoesNotWaitForAClientThatNeverAnswers()
 // is written into a pipe that nobody reads any more.
 void TestHostlinkProcesses::logReaderGoingAwayDoesNotEndTheServer()
 {
+    int log[2];
+    QCOMPARE(::pipe2(log, O_CLOEXEC), 0);
     QProcess server;
     server.setProcessEnvironment(m_env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setChildProcessModifier([writeEnd = log[1]] { ::dup2(writeEnd, STDOUT_FILENO); });
     server.start(MENTARO_SERVER, {"--content", m_content});
-    QVERIFY(server.waitForReadyRead(Timeout));
-    const QString first = QString::fromLocal8Bit(server.readLine());
-    const quint32 handle = first.section(' ', 2, 2).remove(',').toUInt(nullptr, 16);
-    QVERIFY2(handle != 0, qPrintable(first));
-    server.closeReadChannel(QProcess::StandardOutput);
+    ::close(log[1]);
+    QVERIFY(server.waitForStarted(Timeout));
+    QByteArray first;
+    char byte = 0;
+    while (!first.endsWith('\n') && (platform::pollOne(log[0], POLLIN, Timeout) & POLLIN) &&
+           ::read(log[0], &byte, 1) == 1) {
+        first += byte;
+    }
+    ::close(log[0]);
+    const quint32 handle =
+        QString::fromLocal8Bit(first).section(' ', 2, 2).remove(',').toUInt(nullptr, 16);
+    QVERIFY2(handle != 0, first.constData());
 
     TMentaroMessageStream request;
     request.WriteString("TorvaneWorkArea");
