@@ -18,15 +18,15 @@ namespace {
 
 constexpr std::array<int, 3> HandledSignals{SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t writeEnd = -1;
+volatile std::sig_atomic_t signalWriteEnd = -1;
 
 // Only what is safe in a signal handler: one write into the pipe.
 void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signalNumber);
-    if (writeEnd >= 0) {
-        [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    if (signalWriteEnd >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
     }
     errno = savedErrno;
 }
@@ -61,7 +61,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     }
     m_d->readEnd.reset(fds[0]);
     m_d->writeEnd.reset(fds[1]);
-    writeEnd = fds[1];
+    signalWriteEnd = fds[1];
     m_d->notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
     connect(m_d->notifier, &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
@@ -82,7 +82,7 @@ TerminationSignals::~TerminationSignals()
     for (const int signalNumber : HandledSignals) {
         install(signalNumber, SIG_DFL);
     }
-    writeEnd = -1;
+    signalWriteEnd = -1;
 }
 
 } // namespace platform
