@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AboutBox.h"
 #include "core/Termination.h"
+#include "core/TerminationSignals.h"
 #include "hostlink/KdbDemonClient.h"
 #include "mainfrm.h"
 #include "widgets/Application.h"
@@ -13,6 +14,11 @@ int main(int argc, char *argv[])
     platform::Application application(argc, argv);
     // Names the desktop entry, so that a dock shows its icon and groups the window with it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tintara.Tintara"));
+    // A logout, a kill or Ctrl+C ends the program as its Exit button does: it unregisters, and
+    // its window files and single-instance lock go with it.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &application,
+                     [] { platform::requestTermination(); });
 
     std::unique_ptr<TForm1> form;
     try {

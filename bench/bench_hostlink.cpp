@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A GetEnvValue request answered by the real mentaro-server process, beside a raw baseline:
 // a process that does the same two Unix-socket connections and frames (the request out, the
-// reply sent back while the request waits) and nothing else.
+// reply sent back while the request waits) and nothing else. Then the server's throughput
+// with 1, 30 and 200 client processes sending at once.
 #include "bus/MessageBus.h"
 #include "hostlink/KdbDemonClient.h"
 
@@ -14,16 +15,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 TkdbDemonClient *client = nullptr;
+QString serverHandle;
 std::string rawServerPath;
 std::string rawClientPath;
 int rawListener = -1;
@@ -204,6 +208,67 @@ void BM_GetEnvValue_MentaroServer(benchmark::State &state)
 }
 BENCHMARK(BM_GetEnvValue_MentaroServer)->UseRealTime();
 
+// ---- many clients at once ------------------------------------------------------------------
+
+constexpr int RequestsPerRound = 10;
+
+QByteArray nextLine(QProcess &process)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(60000)) {
+            return {};
+        }
+    }
+    return process.readLine().trimmed();
+}
+
+// Each iteration: every client sends RequestsPerRound requests one after the other, all
+// clients at the same time; it ends when the last has its answers.
+void BM_GetEnvValue_ConcurrentClients(benchmark::State &state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < count; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(LOAD_CLIENT, {serverHandle, QString::number(RequestsPerRound)});
+        clients.push_back(std::move(process));
+    }
+    for (const auto &process : clients) {
+        if (!nextLine(*process).startsWith("READY ")) {
+            state.SkipWithError("a load client did not start");
+            return;
+        }
+    }
+    const QByteArray done = "DONE " + QByteArray::number(RequestsPerRound);
+    for (auto _ : state) {
+        for (const auto &process : clients) {
+            process->write("go\n");
+        }
+        for (const auto &process : clients) {
+            if (nextLine(*process) != done) {
+                state.SkipWithError("a request was not answered");
+            }
+        }
+    }
+    state.counters["requests/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count * RequestsPerRound,
+                           benchmark::Counter::kIsRate);
+    for (const auto &process : clients) {
+        process->closeWriteChannel();
+    }
+    for (const auto &process : clients) {
+        process->waitForFinished(10000);
+    }
+}
+BENCHMARK(BM_GetEnvValue_ConcurrentClients)
+    ->ArgName("clients")
+    ->Arg(1)
+    ->Arg(30)
+    ->Arg(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -234,13 +299,15 @@ int main(int argc, char **argv)
     server.setStandardOutputFile(QProcess::nullDevice());
     server.start(MENTARO_SERVER,
                  {"--suffix", "bench001", "--content", directory.filePath("content")});
-    for (int attempt = 0;
-         attempt < 500 &&
-         platform::findWindow("ThisIsTheMentaroServerComponentWindowClassbench001",
-                              "ThisIsTheMentaroServerComponentWindowbench001") == 0;
-         ++attempt) {
-        ::usleep(10000);
+    quint32 serverWindow = 0;
+    for (int attempt = 0; attempt < 500 && serverWindow == 0; ++attempt) {
+        serverWindow = platform::findWindow("ThisIsTheMentaroServerComponentWindowClassbench001",
+                                            "ThisIsTheMentaroServerComponentWindowbench001");
+        if (serverWindow == 0) {
+            ::usleep(10000);
+        }
     }
+    serverHandle = QString::number(serverWindow, 16);
     client = new TkdbDemonClient(nullptr);
 
     benchmark::Initialize(&argc, argv);

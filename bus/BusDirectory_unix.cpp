@@ -3,11 +3,13 @@
 
 #include "core/Exception.h"
 #include "core/LastError.h"
+#include "core/UniqueFd.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,17 +51,31 @@ void checkOwnership(const std::string &path, const struct stat &info)
     }
 }
 
-void checkOwnership(const std::string &path)
+// Checked on the opened directory itself, never through a symbolic link: a link planted under
+// the name (the fallback lies in the shared /tmp) could lead to any folder, and point
+// elsewhere by the time the folder is used.
+void checkOwnership(const std::string &path, const UniqueFd &fd, int openError)
 {
-    // stat() follows a symbolic link on purpose: a link to our own private directory is
-    // fine, one that leads into somebody else's is refused by the owner check.
     struct stat info
     {
     };
-    if (::stat(path.c_str(), &info) != 0) {
+    if (!fd.valid() && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        throw Exception("The message bus directory " + path +
+                        " is a symbolic link; refusing to use it");
+    }
+    if (!fd.valid()) {
+        throw Exception("Cannot use the message bus directory " + path + ": " +
+                        errorText(openError));
+    }
+    if (::fstat(fd.get(), &info) != 0) {
         throw Exception("Cannot use the message bus directory " + path + ": " + LastErrorText());
     }
     checkOwnership(path, info);
+}
+
+UniqueFd openDirectory(const std::string &path)
+{
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 } // namespace
@@ -73,18 +89,16 @@ long busUserId()
 std::string busDirectoryPath()
 {
     std::string path = chosenDirectory();
-    // Every send asks for the directory: one stat() when it is there, as it nearly always is.
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) == 0) {
-        checkOwnership(path, info);
-        return path;
+    // Every send asks for the directory: one open when it is there, as it nearly always is.
+    UniqueFd directory = openDirectory(path);
+    if (!directory.valid() && errno == ENOENT) {
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw Exception("Cannot create the message bus directory " + path + ": " +
+                            LastErrorText());
+        }
+        directory = openDirectory(path);
     }
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw Exception("Cannot create the message bus directory " + path + ": " + LastErrorText());
-    }
-    checkOwnership(path);
+    checkOwnership(path, directory, directory.valid() ? 0 : errno);
     return path;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "BusReceiver_unix_p.h"
 
+#include "AwaitedPeer_unix_p.h"
 #include "BusDirectory_unix_p.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
@@ -231,16 +232,25 @@ void BusReceiver::acceptNext(const std::function<void(UniqueFd)> &take)
 void BusReceiver::acceptPending()
 {
     acceptNext([this](UniqueFd connection) {
-        if (peerUserId(connection.get()) != busUserId()) {
+        if (peerCredentials(connection.get()).userId != busUserId()) {
             return; // another user's peer is dropped unheard
         }
         addConnection(std::move(connection));
     });
 }
 
-void BusReceiver::refusePending()
+void BusReceiver::deferPending()
 {
-    acceptNext([](UniqueFd) {});
+    acceptNext([this](UniqueFd fd) {
+        const PeerCredentials peer = peerCredentials(fd.get());
+        if (peer.userId != busUserId() || AwaitedPeer::isAwaited(peer.processId)) {
+            return;
+        }
+        auto connection = std::make_shared<BusConnection>();
+        connection->fd = std::move(fd);
+        connection->lastProgress = Clock::now();
+        m_connections.push_back(std::move(connection));
+    });
 }
 
 void BusReceiver::addConnection(UniqueFd fd)

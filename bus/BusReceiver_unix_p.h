@@ -46,6 +46,8 @@ public:
     using Clock = std::chrono::steady_clock;
     // A peer that sends nothing for this long in the middle of a frame is dropped.
     static constexpr std::chrono::seconds stallLimit{5};
+    // Connections held at once; past the nesting bound the rest stay in the backlog.
+    static constexpr std::size_t maxConnections = 256;
 
     // Claims a handle, writes the descriptor and listens; throws platform::Exception.
     static std::shared_ptr<BusReceiver> create(const std::string &className,
@@ -67,8 +69,12 @@ public:
 
     // Each takes the next connection that waits, if any.
     void acceptPending();
-    // Accepts what waits and closes it unheard: the sender sees the window go without a result.
-    void refusePending();
+    // Past the nesting bound: takes the next connection without serving it. A send from a
+    // process that this thread waits on would only nest deeper and is closed unheard (its
+    // sender sees the window go without a result); any other waits for a shallower level.
+    void deferPending();
+    // Whether deferPending may take more: past this many the rest wait in the backlog.
+    bool canDefer() const { return m_connections.size() < maxConnections; }
     // Reads what the connection has; once its frame is whole, runs the procedure and answers.
     void service(const std::shared_ptr<BusConnection> &connection);
     void dropStalled(Clock::time_point now);

@@ -8,9 +8,10 @@ namespace platform {
 // own windows, and nothing else: no other event of the Qt loop runs.
 //
 // A send served here may itself wait here, one level deeper each time. Past
-// maxServingDepth levels the wait refuses new sends to its windows (the sender sees the
-// window close without a result) instead of serving them, so a peer that never answers
-// cannot nest a process until its stack runs out.
+// maxServingDepth levels the wait serves no send: one from a process that a send of this
+// thread waits on is refused (the sender sees the window close without a result), so a peer
+// that answers every send with another cannot nest a process until its stack runs out; any
+// other waits its turn, served once the nesting has unwound.
 short waitServingOwnWindows(int fd, short events, int timeoutMs);
 
 inline constexpr int maxServingDepth = 32;

@@ -63,7 +63,7 @@ struct DepthGuard
 };
 
 void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &watched,
-                bool refuse)
+                bool tooDeep)
 {
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].revents == 0) {
@@ -72,8 +72,8 @@ void serveReady(const std::vector<pollfd> &entries, const std::vector<Watched> &
         const Watched &what = watched[i - 1];
         if (what.connection) {
             what.receiver->service(what.connection);
-        } else if (refuse) {
-            what.receiver->refusePending();
+        } else if (tooDeep) {
+            what.receiver->deferPending();
         } else {
             what.receiver->acceptPending();
         }
@@ -90,7 +90,7 @@ bool servingOwnWindows()
 short waitServingOwnWindows(int fd, short events, int timeoutMs)
 {
     const DepthGuard level;
-    const bool refuse = servingDepth() > maxServingDepth;
+    const bool tooDeep = servingDepth() > maxServingDepth;
     std::optional<Clock::time_point> deadline;
     if (timeoutMs >= 0) {
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -102,16 +102,16 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
         std::vector<Watched> watched;
         for (const auto &receiver : receivers) {
             const auto now = Clock::now();
-            if (!refuse) {
+            if (!tooDeep) {
                 receiver->dropStalled(now);
             }
-            if (receiver->accepting(now)) {
+            if (receiver->accepting(now) && (!tooDeep || receiver->canDefer())) {
                 entries.push_back({receiver->listenDescriptor(), POLLIN, 0});
                 watched.push_back({receiver, nullptr});
             }
             // Frames that finish down here would nest as deep as a peer likes; they wait
             // for a shallower level.
-            if (refuse) {
+            if (tooDeep) {
                 continue;
             }
             for (auto &connection : receiver->readableConnections()) {
@@ -119,8 +119,8 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
                 watched.push_back({receiver, std::move(connection)});
             }
         }
-        // Refusing, the connections' stall deadlines are left to a shallower level.
-        const int timeout = refuse ? pollTimeout({}, deadline) : pollTimeout(receivers, deadline);
+        // Too deep, the connections' stall deadlines are left to a shallower level.
+        const int timeout = tooDeep ? pollTimeout({}, deadline) : pollTimeout(receivers, deadline);
         const int n = ::poll(entries.data(), nfds_t(entries.size()), timeout);
         if (n < 0 && errno != EINTR) {
             return POLLERR;
@@ -129,7 +129,7 @@ short waitServingOwnWindows(int fd, short events, int timeoutMs)
             return entries[0].revents;
         }
         if (n > 0) {
-            serveReady(entries, watched, refuse);
+            serveReady(entries, watched, tooDeep);
         }
         if (deadline && Clock::now() >= *deadline) {
             return 0;

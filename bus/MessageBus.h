@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,7 +69,8 @@ bool isWindow(WindowHandle handle);
 bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint32 processId);
 
 // A synchronous send: returns the receiver's result once its window procedure has run, or
-// nothing when the window does not exist or closed before answering. While it waits, sends
+// nothing when the window does not exist, listens as another user or closed before
+// answering. While it waits, sends
 // that reach this process's own windows are served on this thread.
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data);

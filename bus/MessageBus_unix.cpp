@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bus/MessageBus.h"
 
+#include "AwaitedPeer_unix_p.h"
 #include "BusDirectory_unix_p.h"
 #include "BusReceiver_unix_p.h"
 #include "SocketIo_unix_p.h"
@@ -218,6 +219,13 @@ BoundedSend send(WindowHandle target, WindowHandle wParam, quint32 dwData, const
         }
         waitServingOwnWindows(-1, 0, deadline.leftMs(backlogRetryMs));
     }
+    // Whoever listens there gets no byte unless they are us: a socket that another user put
+    // under a window's name is no window of this desktop.
+    const PeerCredentials receiver = peerCredentials(fd.get());
+    if (receiver.userId != busUserId()) {
+        return {BoundedSend::Failed};
+    }
+    const AwaitedPeer awaited(receiver.processId);
     const BoundedSend::Status written =
         sendAll(fd.get(), encodeBusFrame({WM_COPYDATA, wParam, dwData, 0}, data), deadline);
     if (written != BoundedSend::Answered) {
@@ -317,7 +325,8 @@ bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint3
     if (knock(fd.get(), unixSocketAddress(busSocketPath(directory, handle))) != Knock::Connected) {
         return false;
     }
-    return peerProcessId(fd.get()) == long(processId) && peerUserId(fd.get()) == busUserId();
+    const PeerCredentials listener = peerCredentials(fd.get());
+    return listener.processId == long(processId) && listener.userId == busUserId();
 }
 
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,

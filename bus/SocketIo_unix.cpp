@@ -136,24 +136,14 @@ int newUnixStreamSocket()
     return fd;
 }
 
-long peerUserId(int fd)
+PeerCredentials peerCredentials(int fd)
 {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-        return -1;
+        return {};
     }
-    return long(credentials.uid);
-}
-
-long peerProcessId(int fd)
-{
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-        return -1;
-    }
-    return long(credentials.pid);
+    return {long(credentials.uid), long(credentials.pid)};
 }
 
 } // namespace platform

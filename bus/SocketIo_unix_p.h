@@ -41,10 +41,12 @@ sockaddr_un unixSocketAddress(const std::string &path);
 // A new non-blocking, close-on-exec Unix stream socket; throws on failure.
 int newUnixStreamSocket();
 
-// The user id of a connected Unix socket's peer, or -1 when it cannot be told.
-long peerUserId(int fd);
-// The process id of a connected Unix socket's peer (for a connecting side: the process that
-// listens), or -1 when it cannot be told.
-long peerProcessId(int fd);
+// Who is at the other end of a connected Unix socket: for a listening peer, who listened.
+struct PeerCredentials
+{
+    long userId = -1;    // -1 when it cannot be told
+    long processId = -1; // -1 when it cannot be told
+};
+PeerCredentials peerCredentials(int fd);
 
 } // namespace platform

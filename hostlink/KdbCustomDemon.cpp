@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -145,12 +146,12 @@ platform::BoundedSend::Status TkdbCustomDemon::Deliver(quint32 target,
     // Messages that arrive while the send waits may ask this component to go away; it waits
     // until the outermost request has returned.
     {
-        struct DepthGuard
+        m_awaitedStamps.emplace_back(message.Time, message.Date);
+        struct AwaitGuard
         {
-            int &depth;
-            explicit DepthGuard(int &d) : depth(d) { ++depth; }
-            ~DepthGuard() { --depth; }
-        } guard(m_sendDepth);
+            std::vector<std::pair<qint32, qint32>> &stamps;
+            ~AwaitGuard() { stamps.pop_back(); }
+        } awaiting{m_awaitedStamps};
         if (timeoutMs < 0) {
             // Its result is not used.
             platform::sendCopyData(target, OwnEntity.Handle, message.Command, block);
@@ -161,7 +162,7 @@ platform::BoundedSend::Status TkdbCustomDemon::Deliver(quint32 target,
         }
     }
     FindPendingReply(message, reply);
-    if (m_sendDepth == 0 && m_destroyPending) {
+    if (m_awaitedStamps.empty() && m_destroyPending) {
         deleteLater();
     }
     return sent.status;
@@ -179,6 +180,20 @@ void TkdbCustomDemon::FindPendingReply(const TMentaroMessageStream &sent,
             }
             return;
         }
+    }
+}
+
+void TkdbCustomDemon::KeepReplyIfAwaited(std::unique_ptr<TMentaroMessageStream> &reply)
+{
+    const std::pair<qint32, qint32> stamp(reply->Time, reply->Date);
+    const bool awaited =
+        std::find(m_awaitedStamps.begin(), m_awaitedStamps.end(), stamp) != m_awaitedStamps.end();
+    const bool kept =
+        std::any_of(m_pendingReplies.begin(), m_pendingReplies.end(), [&](const auto &pending) {
+            return pending->Time == stamp.first && pending->Date == stamp.second;
+        });
+    if (awaited && !kept) {
+        m_pendingReplies.push_back(std::move(reply));
     }
 }
 
@@ -204,7 +219,7 @@ void TkdbCustomDemon::HandleMessage(std::unique_ptr<TMentaroMessageStream> &mess
         HandleQuit(*message);
         break;
     case kdbReply:
-        m_pendingReplies.push_back(std::move(message));
+        KeepReplyIfAwaited(message);
         break;
     case kdbParams: {
         const QByteArray text = message->RemainingContent();
@@ -242,7 +257,7 @@ void TkdbCustomDemon::DestroySelf()
     m_destroyPending = true;
     // The bus is inside this component's window procedure now, so the deletion always waits
     // for the event loop; under a waiting request SendMsg schedules it when it returns.
-    if (m_sendDepth == 0) {
+    if (m_awaitedStamps.empty()) {
         deleteLater();
     }
 }

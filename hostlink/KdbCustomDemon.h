@@ -131,6 +131,7 @@ private:
     qint32 WndProc(const platform::CopyDataMessage &message);
     void HandleQuit(TMentaroMessageStream &message);
     void FindPendingReply(const TMentaroMessageStream &sent, TMentaroMessageStream *reply);
+    void KeepReplyIfAwaited(std::unique_ptr<TMentaroMessageStream> &reply);
     // Stamps and sends; timeoutMs < 0 waits for the receiver without a limit.
     platform::BoundedSend::Status Deliver(quint32 target, TMentaroMessageStream &message,
                                           TMentaroMessageStream *reply, int timeoutMs);
@@ -145,11 +146,14 @@ private:
     bool m_autoTranslate = true;
     bool m_multiStart = false;
     bool m_useTorvaneServer = true;
+    // Replies that a waiting request may claim: at most one per request that waits, whose
+    // stamps m_awaitedStamps holds, innermost last (its size is how deep the sends nest). Any
+    // other reply is dropped on arrival.
     std::deque<std::unique_ptr<TMentaroMessageStream>> m_pendingReplies;
+    std::vector<std::pair<qint32, qint32>> m_awaitedStamps;
     std::vector<std::string> m_params;
     platform::BusWindow *m_window = nullptr; // child; deleted first in the destructor
     std::unique_ptr<platform::InstanceLock> m_lock;
-    int m_sendDepth = 0;
     bool m_destroyPending = false;
     bool m_terminationRequested = false;
 };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ContentDirectory.h"
 
+#include "FileBeneath.h"
 #include "core/Exception.h"
 #include "core/ExePath.h"
 #include "core/PathBytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -27,41 +27,37 @@ ContentDirectory::ContentDirectory(const QString &path)
     if (!m_path.endsWith(u'/')) {
         m_path += u'/';
     }
+    m_givenPath = QDir::cleanPath(info.absoluteFilePath());
+    if (!m_givenPath.endsWith(u'/')) {
+        m_givenPath += u'/';
+    }
 }
 
-std::optional<QString> ContentDirectory::resolve(const std::string &name) const
+std::optional<std::string> ContentDirectory::relativeTo(const std::string &absolute) const
 {
-    if (name.empty() || name.find('\0') != std::string::npos) {
-        return std::nullopt;
+    for (const QString &prefix : {m_path, m_givenPath}) {
+        const std::string bytes = platform::pathBytes(prefix);
+        if (absolute.compare(0, bytes.size(), bytes) == 0) {
+            return absolute.substr(bytes.size());
+        }
     }
-    const QString given = platform::pathFromBytes(name);
-    const QString full = QDir::isAbsolutePath(given) ? given : m_path + given;
-    // The canonical path has every link and ".." resolved, so a prefix test is enough.
-    const QString canonical = QFileInfo(full).canonicalFilePath();
-    if (canonical.isEmpty() || !canonical.startsWith(m_path)) {
-        return std::nullopt;
-    }
-    return canonical;
+    return std::nullopt;
 }
 
 std::optional<QByteArray> ContentDirectory::read(const std::string &name) const
 {
-    const std::optional<QString> canonical = resolve(name);
-    if (!canonical) {
+    if (name.empty() || name.find('\0') != std::string::npos) {
         return std::nullopt;
     }
-    QFile file(*canonical);
-    if (!QFileInfo(file).isFile() || file.size() > MaximumFileSize) {
+    std::optional<std::string> relative = name;
+    if (name.front() == '/') {
+        relative = relativeTo(name);
+    }
+    if (!relative) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray content = file.read(MaximumFileSize + 1);
-    if (content.size() > MaximumFileSize) {
-        return std::nullopt;
-    }
-    return content;
+    return readFileBeneath(platform::pathBytes(m_path), *relative, MaximumFileSize,
+                           [this](const std::string &absolute) { return relativeTo(absolute); });
 }
 
 std::string ContentDirectory::map(const std::string &exePath) const

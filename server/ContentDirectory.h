@@ -7,8 +7,9 @@
 #include <string>
 
 // The directory from which the server hands out files. Nothing outside it is ever served: a
-// name is resolved (relative names against the directory, "..", symbolic links) and must
-// land on a regular file inside it.
+// name (relative to the directory, or absolute and inside it) is walked one step at a time
+// from the directory, "..", and symbolic links that stay inside it included, and must land
+// on a regular file inside it, however the entries change while it is walked.
 class ContentDirectory
 {
 public:
@@ -26,9 +27,10 @@ public:
     // ("C:\Books\demo.exe" and "/opt/demo.exe" both give "<dir>/demo.exe").
     std::string map(const std::string &exePath) const;
 
-    // The canonical path of `name` when it resolves inside the directory.
-    std::optional<QString> resolve(const std::string &name) const;
-
 private:
+    // An absolute path below the directory as a path relative to it; nothing for any other.
+    std::optional<std::string> relativeTo(const std::string &absolute) const;
+
     QString m_path;
+    QString m_givenPath; // as given, made absolute and clean, ending in '/'
 };

@@ -9,6 +9,13 @@
 
 namespace {
 
+// A client takes its reply while its request waits, at once; one that does not (stopped, or
+// hostile) must not hold up the requests that wait behind it.
+constexpr int ReplyLimitMs = 5000;
+// A client told that the server goes down ends without ado; one that does not answer must
+// not keep the server from ending.
+constexpr int QuitNoticeLimitMs = 2000;
+
 std::string hexHandle(quint32 handle)
 {
     char text[16];
@@ -65,7 +72,7 @@ void TMentaroServer::Reply(quint32 target, qint32 time, qint32 date, const QByte
     reply.Date = date;
     reply.Command = kdbReply;
     reply.Write(payload.constData(), payload.size());
-    platform::sendCopyData(target, handle(), kdbReply, reply.ToDataBlock());
+    platform::sendCopyDataWithin(target, handle(), kdbReply, reply.ToDataBlock(), ReplyLimitMs);
 }
 
 void TMentaroServer::Shutdown()
@@ -77,9 +84,9 @@ void TMentaroServer::Shutdown()
         notice.Command = kdbQuit;
         notice.StampNow();
         notice.WriteByte(1);
-        const bool delivered =
-            platform::sendCopyData(client.Handle, handle(), kdbQuit, notice.ToDataBlock())
-                .has_value();
+        const bool delivered = platform::sendCopyDataWithin(client.Handle, handle(), kdbQuit,
+                                                            notice.ToDataBlock(), QuitNoticeLimitMs)
+                                   .status == platform::BoundedSend::Answered;
         Log("quit notice with ServerDown to " + hexHandle(client.Handle) + " \"" +
             client.storedTitle() + "\"" + (delivered ? "" : " (not delivered)"));
     }

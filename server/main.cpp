@@ -2,9 +2,10 @@
 #include "ControlClient.h"
 #include "MentaroServer.h"
 #include "ServerOptions.h"
-#include "SignalPipe.h"
 #include "bus/MessageBus.h"
+#include "core/BrokenPipe.h"
 #include "core/ErrorReport.h"
+#include "core/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +23,16 @@ int serve(const ServerOptions &options)
     ServerCore core(ContentDirectory(contentPath), std::move(settings), &platform::isWindow,
                     &StartDetached);
     TMentaroServer server(options.suffix, std::move(core), stdout);
-    SignalPipe signalPipe;
-    QObject::connect(&signalPipe, &SignalPipe::received, &server, [&server](int signalNumber) {
-        platform::runGuarded([&] {
-            std::fprintf(stdout, "signal %d: shutting down\n", signalNumber);
-            std::fflush(stdout);
-            server.Shutdown();
-            QCoreApplication::quit();
-        });
-    });
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &server,
+                     [&server](int signalNumber) {
+                         platform::runGuarded([&] {
+                             std::fprintf(stdout, "signal %d: shutting down\n", signalNumber);
+                             std::fflush(stdout);
+                             server.Shutdown();
+                             QCoreApplication::quit();
+                         });
+                     });
     std::fprintf(stdout, "mentaro-server: window %08x, suffix %s, content %s, bus %s\n",
                  server.handle(), options.suffix.c_str(),
                  server.core().content().path().toLocal8Bit().constData(),
@@ -43,6 +45,9 @@ int serve(const ServerOptions &options)
 
 int main(int argc, char **argv)
 {
+    // The log may go to a reader that leaves early (`mentaro-server | head`); the server
+    // runs on without it.
+    platform::ignoreBrokenPipes();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mentaro-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTARA_VERSION));

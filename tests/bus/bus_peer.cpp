@@ -15,6 +15,9 @@
 //       "LOCKED" (then holds it until its standard input closes) or "BUSY".
 //   bus_peer foreign-send <socket path> <uid>: as that user, connects and sends one frame;
 //       prints "ANSWERED" or "DROPPED".
+//   bus_peer foreign-listen <socket path> <uid>: listens there as that user, prints
+//       "LISTENING", takes one connection and prints "RECEIVED <bytes>", what came before the
+//       sender closed.
 
 #include "BusFrame_p.h"
 #include "SocketIo_unix_p.h"
@@ -158,6 +161,32 @@ int lock(QCoreApplication &app, const QStringList &args)
     return app.exec();
 }
 
+// A window's socket that another user listens on (bound as root in the test's private
+// directory, then listened on as that user, whose credentials the socket carries).
+int foreignListen(const QStringList &args)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = platform::unixSocketAddress(args.at(2).toStdString());
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::setuid(uid_t(args.at(3).toUInt())) != 0 || ::listen(fd, 4) != 0) {
+        say(std::string("LISTEN FAILED ") + std::strerror(errno));
+        return 1;
+    }
+    say("LISTENING");
+    const int connection = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    std::size_t received = 0;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::recv(connection, buffer, sizeof(buffer), 0)) > 0) {
+        received += std::size_t(got);
+        if (received >= 16) {
+            break; // a whole header: the sender wrote to us
+        }
+    }
+    say("RECEIVED " + std::to_string(received));
+    return 0;
+}
+
 // Runs as another user, so the receiver sees a foreign peer.
 int foreignSend(const QStringList &args)
 {
@@ -202,6 +231,9 @@ int main(int argc, char **argv)
         }
         if (mode == "foreign-send" && args.size() >= 4) {
             return foreignSend(args);
+        }
+        if (mode == "foreign-listen" && args.size() >= 4) {
+            return foreignListen(args);
         }
     } catch (const std::exception &error) {
         say(std::string("ERROR ") + error.what());

@@ -139,6 +139,8 @@ private Q_SLOTS:
     void foreignUserIsDropped();
     void insecureDirectoryIsRefused_data();
     void insecureDirectoryIsRefused();
+    void linkedDirectoryIsRefused();
+    void windowOfAnotherUserGetsNoByte();
     void tooLongSocketPathIsRefused();
     void missingWindowFailsTheSend();
     void boundedSendGivesUpOnAStoppedReceiver();
@@ -573,6 +575,47 @@ void TestMessageBus::insecureDirectoryIsRefused()
     QVERIFY(refused([] { sendCopyData(0x12345678, 0, 0, "x"); }));
     QVERIFY(refused([] { busDirectory(); }));
     QVERIFY(::chmod(path.constData(), 0700) == 0); // so that it can be removed
+}
+
+// The bus directory's name is a link to a private folder of ours: with the fallback in the
+// shared /tmp, anybody could have planted it, and could turn it to another folder at any time.
+void TestMessageBus::linkedDirectoryIsRefused()
+{
+    const QString real = m_busDir->filePath("real");
+    const QString link = m_busDir->filePath("link");
+    QVERIFY(QDir().mkdir(real));
+    QVERIFY(::chmod(QFile::encodeName(real).constData(), 0700) == 0);
+    QVERIFY(QFile::link(real, link));
+    qputenv("TORVANE_BUS_DIR", QFile::encodeName(link));
+
+    const auto refused = [&](auto &&use) {
+        try {
+            use();
+        } catch (const Exception &error) {
+            return QString::fromUtf8(error.what()).contains("symbolic link");
+        }
+        return false;
+    };
+    QVERIFY(refused([] { BusWindow("C", "W"); }));
+    QVERIFY(refused([] { findWindow("C", "W"); }));
+    QVERIFY(refused([] { sendCopyData(0x12345678, 0, 0, "x"); }));
+    QVERIFY(refused([] { busDirectory(); }));
+    QVERIFY(QDir(real).isEmpty());
+}
+
+// A socket under a window's name on which another user listens: the send writes nothing to it.
+void TestMessageBus::windowOfAnotherUserGetsNoByte()
+{
+    if (::getuid() != 0) {
+        QSKIP("only root can listen as another user");
+    }
+    const WindowHandle handle = 0x0badf00d;
+    PeerProcess foreign({"foreign-listen",
+                         QString::fromStdString(busSocketPath(busDirectoryPath(), handle)),
+                         "65534"});
+    QVERIFY(!foreign.waitForLine("LISTENING").isNull());
+    QVERIFY(!sendCopyData(handle, 0, 1, "secret").has_value());
+    QCOMPARE(foreign.waitForLine("RECEIVED "), QString("0"));
 }
 
 void TestMessageBus::tooLongSocketPathIsRefused()

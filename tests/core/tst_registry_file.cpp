@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -23,6 +27,8 @@ private Q_SLOTS:
     void lookup();
     void readsTheNamedFile();
     void missingFileIsAnEmptyRegistry();
+    void onlyASmallRegularFileIsRead_data();
+    void onlyASmallRegularFileIsRead();
 };
 
 void TestRegistryFile::lookup_data()
@@ -103,3 +109,40 @@ void TestRegistryFile::missingFileIsAnEmptyRegistry()
 
 QTEST_GUILESS_MAIN(TestRegistryFile)
 #include "tst_registry_file.moc"
+
+void TestRegistryFile::onlyASmallRegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("character device") << "device";
+    QTest::newRow("over 1 MiB") << "large";
+}
+
+// A FIFO would block the start for good and a device such as /dev/zero never ends; an
+// oversized file is no registry export. Each reads as a missing registry, at once.
+void TestRegistryFile::onlyASmallRegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("registry.reg");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        path = "/dev/null";
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("REGEDIT4\r\n\r\n[" + QByteArray(demonKey) + "]\r\n\"V\"=\"1\"\r\n");
+        file.write(QByteArray((1 << 20) + 1, ';'));
+    }
+    qputenv("TORVANE_REGISTRY", QFile::encodeName(path));
+
+    auto reading = std::async(std::launch::async, [] { return readRegistryString(demonKey, "V"); });
+    const bool finished = reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!finished && kind == "fifo") {
+        // Releases a reader that blocked on the FIFO, so that the test can end.
+        ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    QVERIFY(finished);
+    QCOMPARE(reading.get(), std::string());
+}

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +128,30 @@ bool registerWithServer(const Desktop &desktop, qint64 processId)
     entity.WriteTo(request);
     request.StampNow();
     return platform::sendCopyData(server, window, kdbRegister, request.ToDataBlock()).has_value();
+}
+
+// The windows on a bus: each a socket and a descriptor file.
+QStringList windowEntries(const QString &bus)
+{
+    return QDir(bus).entryList({QStringLiteral("*.sock"), QStringLiteral("*.win")},
+                               QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+// True when nobody holds any single-instance lock on the bus.
+bool locksAreFree(const QString &bus)
+{
+    for (const QString &name : QDir(bus).entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+        const int fd =
+            ::open(QFile::encodeName(bus + "/" + name).constData(), O_RDONLY | O_CLOEXEC);
+        const bool unlocked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!unlocked) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QProcessEnvironment withLanguage(const QString &locale)
@@ -348,6 +375,36 @@ private Q_SLOTS:
         QByteArray log;
         QTRY_VERIFY((log += server->readAllStandardOutput()).contains("NoSuchProgram"));
         QCOMPARE(log.contains("4099 kdbUnregister"), !serverDown);
+    }
+
+    void terminationSignalsEndItAsExitDoes_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (logout)") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void terminationSignalsEndItAsExitDoes()
+    {
+        QFETCH(int, signalNumber);
+        Desktop desktop;
+        QVERIFY(desktop.isValid());
+        QProcess *server = desktop.start(kServer, {"--content", desktop.busDirectory()});
+        QVERIFY(server->waitForReadyRead(10000));
+        const QStringList serverEntries = windowEntries(desktop.busDirectory());
+        QProcess *tintara = nullptr;
+        QVERIFY(startPastTheAboutBox(desktop, &tintara) != 0);
+        QVERIFY(windowEntries(desktop.busDirectory()) != serverEntries);
+
+        QCOMPARE(::kill(pid_t(tintara->processId()), signalNumber), 0);
+        QVERIFY(tintara->waitForFinished(10000));
+        QCOMPARE(tintara->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tintara->exitCode(), 0);
+        QCOMPARE(windowEntries(desktop.busDirectory()), serverEntries);
+        QVERIFY(locksAreFree(desktop.busDirectory()));
+        QByteArray log;
+        QTRY_VERIFY((log += server->readAllStandardOutput()).contains("4099 kdbUnregister"));
     }
 
     void languageFileBesideTheExecutable()

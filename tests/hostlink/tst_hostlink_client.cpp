@@ -119,6 +119,7 @@ private Q_SLOTS:
     void executeFailures();
     void replyDuringNestedRequest();
     void unclaimedReplies();
+    void unaskedRepliesAreNotKept();
     void quitDuringRequestWaitsForIt();
     void quitNotices_data();
     void quitNotices();
@@ -392,10 +393,33 @@ void TestHostlinkClient::unclaimedReplies()
                         counted("late"));
         }
     };
+    // Neither the reply that no request waits for nor the second answer to one is kept.
     QVERIFY_THROWS_EXCEPTION(platform::EReadError, client->QueryServerString("stale"));
-    QCOMPARE(client->PendingReplyCount(), size_t(1));
+    QCOMPARE(client->PendingReplyCount(), size_t(0));
     QCOMPARE(client->QueryServerString("twice"), std::string("first"));
-    QCOMPARE(client->PendingReplyCount(), size_t(2));
+    QCOMPARE(client->PendingReplyCount(), size_t(0));
+}
+
+// Replies that nobody asked for, large ones, sent to the window while a request waits and
+// while none does: none is kept.
+void TestHostlinkClient::unaskedRepliesAreNotKept()
+{
+    auto client = makeClient();
+    const QByteArray big(1 << 20, 'x');
+    m_server->script = [&big](FakeServer &server, const TMentaroMessageStream &request) {
+        if (request.Command != kdbQueryString) {
+            return;
+        }
+        for (qint32 i = 1; i <= 100; ++i) {
+            server.send(request.Sender.Handle, kdbReply, request.Time + i, request.Date, big);
+        }
+        server.reply(request, counted("asked"));
+    };
+    QCOMPARE(client->QueryServerString("q"), std::string("asked"));
+    for (qint32 i = 1; i <= 100; ++i) {
+        m_server->send(client->OwnEntity.Handle, kdbReply, i, 1, big);
+    }
+    QCOMPARE(client->PendingReplyCount(), size_t(0));
 }
 
 void TestHostlinkClient::quitDuringRequestWaitsForIt()

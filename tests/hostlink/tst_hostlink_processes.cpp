@@ -11,6 +11,7 @@
 #include "bus/MessageBus.h"
 #include "core/UniqueFd.h"
 #include "hostformat/CommandCodes.h"
+#include "hostformat/Entity.h"
 #include "hostformat/MentaroMessageStream.h"
 #include "hostformat/MessageStamp.h"
 #include "hostformat/ServerDiscovery.h"
@@ -21,7 +22,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
 #include <set>
@@ -33,6 +36,8 @@
 namespace {
 
 constexpr int Timeout = 20000;
+// Hundreds of processes on a busy machine, sanitizers included.
+constexpr int LoadTimeout = 120000;
 
 // A program under test whose standard output is collected line by line.
 class Program
@@ -141,6 +146,10 @@ private Q_SLOTS:
     void shortBlockIsReportedNotDispatched();
     void twentySimultaneousStarts();
     void peerThatNeverAnswersCannotNestTheServer();
+    void everyRequestIsAnsweredUnderLoad();
+    void stoppedClientsDoNotHoldUpTheOthers();
+    void shutdownDoesNotWaitForAClientThatNeverAnswers();
+    void logReaderGoingAwayDoesNotEndTheServer();
 
 private:
     Program *startServer(const QStringList &extra = {});
@@ -148,6 +157,8 @@ private:
                          const QList<QPair<QString, QString>> &env = {});
     Program *control(const QStringList &arguments);
     QString clientHandle(Program *client) const;
+    QString serverHandle() const;
+    std::vector<Program *> startLoadClients(int count, int requests, const QStringList &extra = {});
     QString serverLog() const { return m_server ? m_server->dump() : QString(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -234,6 +245,31 @@ Program *TestHostlinkProcesses::control(const QStringList &arguments)
 QString TestHostlinkProcesses::clientHandle(Program *client) const
 {
     return client->first("handle ").section(u' ', 1, 1);
+}
+
+QString TestHostlinkProcesses::serverHandle() const
+{
+    return m_server->first("mentaro-server: window ").section(' ', 2, 2).remove(',');
+}
+
+// Load clients whose windows are up; each sends its requests once told "go".
+std::vector<Program *> TestHostlinkProcesses::startLoadClients(int count, int requests,
+                                                               const QStringList &extra)
+{
+    std::vector<Program *> clients;
+    for (int i = 0; i < count; ++i) {
+        m_programs.push_back(std::make_unique<Program>(
+            LOAD_CLIENT, QStringList{serverHandle(), QString::number(requests)} + extra, m_env));
+        clients.push_back(m_programs.back().get());
+    }
+    const auto allReady = [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](Program *client) { return client->hasPrefix("READY "); });
+    };
+    if (!QTest::qWaitFor(allReady, LoadTimeout)) {
+        qWarning("the load clients did not start");
+    }
+    return clients;
 }
 
 void TestHostlinkProcesses::registrationAndRequests()
@@ -808,23 +844,165 @@ void TestHostlinkProcesses::peerThatNeverAnswersCannotNestTheServer()
         pending.add(startRequest(serverHandle, muteHandle, kdbGetEnvValue, request));
     }
     QVERIFY(pending.allStarted());
-    // The outermost request and one per level of nesting wait; those that come deeper are
-    // refused. (A request whose frame was still arriving when it was accepted also waits,
-    // unread, for the nesting to unwind, so the split is not exact.)
-    QTRY_VERIFY2_WITH_TIMEOUT(pending.count(Outcome::Refused) >= requests / 2,
-                              qPrintable(QString::number(pending.count(Outcome::Refused))),
-                              Timeout);
-    QVERIFY(pending.count(Outcome::Waiting) >= 1 + platform::maxServingDepth);
+    // The outermost request and one per level of nesting are served and wait for the mute
+    // window; the rest wait their turn, unserved, and none is refused.
+    const auto served = [&] { return int(server->withPrefix("4106 kdbGetEnvValue").size()); };
+    QTRY_COMPARE_WITH_TIMEOUT(served(), 1 + platform::maxServingDepth, Timeout);
+    QCOMPARE(pending.count(Outcome::Refused), 0);
+    QVERIFY(pending.count(Outcome::Waiting) >= requests - served());
+    QVERIFY(served() - pending.count(Outcome::Answered) <= 1 + platform::maxServingDepth);
 
     // Once the mute window goes, every waiting request unwinds and is answered.
     mute.killHard();
     QTRY_COMPARE_WITH_TIMEOUT(pending.count(Outcome::Waiting), 0, Timeout);
-    QVERIFY(pending.count(Outcome::Answered) >= 1 + platform::maxServingDepth);
+    QCOMPARE(pending.count(Outcome::Answered), requests);
     QVERIFY(!server->finished());
     PendingRequests fresh;
     fresh.add(startRequest(serverHandle, 0, kdbGetEnvValue, request));
     QVERIFY(fresh.allStarted());
     QTRY_COMPARE_WITH_TIMEOUT(fresh.count(Outcome::Answered), 1, Timeout);
+}
+
+namespace {
+
+bool allDone(const std::vector<Program *> &clients)
+{
+    return std::all_of(clients.begin(), clients.end(),
+                       [](Program *client) { return client->hasPrefix("DONE "); });
+}
+
+// A process that SIGSTOP holds.
+bool isStopped(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && text.mid(end + 2, 1) == "T";
+}
+
+} // namespace
+
+// Two hundred clients, each sending ten requests one after the other, all at once: every
+// request is answered, however deep the server's waits nest. Each client takes a moment over
+// its replies, so that many requests arrive while the server waits for one.
+void TestHostlinkProcesses::everyRequestIsAnsweredUnderLoad()
+{
+    startServer();
+    constexpr int clientCount = 200;
+    constexpr int requests = 10;
+    const std::vector<Program *> clients =
+        startLoadClients(clientCount, requests, {"--reply-takes-ms", "2"});
+    for (Program *client : clients) {
+        QVERIFY2(client->hasPrefix("READY "), qPrintable(client->dump()));
+        client->send("go");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(allDone(clients), LoadTimeout);
+    for (Program *client : clients) {
+        QCOMPARE(client->first("DONE "), QString("DONE %1").arg(requests));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_server->withPrefix("4106 kdbGetEnvValue").size()),
+                              clientCount * requests, Timeout);
+}
+
+// Forty clients stop while their replies wait, more than the nesting bound: the server gives
+// up on each within its limit, and the requests of everyone else are answered.
+void TestHostlinkProcesses::stoppedClientsDoNotHoldUpTheOthers()
+{
+    startServer();
+    const std::vector<Program *> stopping = startLoadClients(40, 1, {"--stop-at-reply"});
+    for (Program *client : stopping) {
+        client->send("go");
+    }
+    const auto stoppedCount = [&] {
+        return int(std::count_if(stopping.begin(), stopping.end(),
+                                 [](Program *client) { return isStopped(client->pid()); }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stoppedCount() >= 1 + platform::maxServingDepth, Timeout);
+
+    constexpr int requests = 5;
+    const std::vector<Program *> honest = startLoadClients(20, requests);
+    for (Program *client : honest) {
+        client->send("go");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(allDone(honest), LoadTimeout);
+    for (Program *client : honest) {
+        QCOMPARE(client->first("DONE "), QString("DONE %1").arg(requests));
+    }
+    QVERIFY(!m_server->finished());
+}
+
+// A registered client that takes the quit notice and never answers it: the server still ends
+// on SIGTERM, having given up on that notice.
+void TestHostlinkProcesses::shutdownDoesNotWaitForAClientThatNeverAnswers()
+{
+    Program *server = startServer();
+    const QString fifo = m_dir->filePath("never");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    PeerProcess mute({"serve", "Mute", "Mute", "--wait-fifo", fifo});
+    const QString muteHandle = mute.waitForLine("READY ");
+    QVERIFY(!muteHandle.isEmpty());
+
+    TEntity client;
+    client.Handle = muteHandle.toUInt(nullptr, 16);
+    client.setTitle("Mute");
+    TMentaroMessageStream registration;
+    client.WriteTo(registration);
+    QVERIFY(platform::sendCopyData(serverHandle().toUInt(nullptr, 16), client.Handle, kdbRegister,
+                                   registration.ToDataBlock())
+                .has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPrefix("4098 kdbRegister from " + muteHandle), Timeout);
+
+    server->signal(SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(server->finished(), Timeout);
+    QCOMPARE(server->exitCode(), 0);
+    QVERIFY(
+        server->has("quit notice with ServerDown to " + muteHandle + " \"Mute\" (not delivered)"));
+    QVERIFY(!mute.waitForLine("MSG ").isNull());
+    mute.killHard();
+}
+
+// `mentaro-server | head -1`: the log's reader leaves after the first line, and the next line
+// is written into a pipe that nobody reads any more.
+void TestHostlinkProcesses::logReaderGoingAwayDoesNotEndTheServer()
+{
+    int log[2];
+    QCOMPARE(::pipe2(log, O_CLOEXEC), 0);
+    QProcess server;
+    server.setProcessEnvironment(m_env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setChildProcessModifier([writeEnd = log[1]] { ::dup2(writeEnd, STDOUT_FILENO); });
+    server.start(MENTARO_SERVER, {"--content", m_content});
+    ::close(log[1]);
+    QVERIFY(server.waitForStarted(Timeout));
+    QByteArray first;
+    char byte = 0;
+    while (!first.endsWith('\n') && (platform::pollOne(log[0], POLLIN, Timeout) & POLLIN) &&
+           ::read(log[0], &byte, 1) == 1) {
+        first += byte;
+    }
+    ::close(log[0]);
+    const quint32 handle =
+        QString::fromLocal8Bit(first).section(' ', 2, 2).remove(',').toUInt(nullptr, 16);
+    QVERIFY2(handle != 0, first.constData());
+
+    TMentaroMessageStream request;
+    request.WriteString("TorvaneWorkArea");
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(platform::sendCopyData(handle, 0, kdbGetEnvValue, request.ToDataBlock()),
+                 std::optional<qint32>(0));
+    }
+    QCOMPARE(server.state(), QProcess::Running);
+
+    ::kill(pid_t(server.processId()), SIGTERM);
+    QVERIFY(server.waitForFinished(Timeout));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+    QCOMPARE(QDir(m_dir->filePath("bus"))
+                 .entryList({"*.sock", "*.win"}, QDir::AllEntries | QDir::System),
+             QStringList());
 }
 
 #include "tst_hostlink_processes.moc"

@@ -9,10 +9,15 @@
 #include "server/ServerOptions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <set>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -69,6 +74,7 @@ private Q_SLOTS:
     void init();
     void files_data();
     void files();
+    void swappedFolderNeverLeadsOutside();
     void mapFileName();
     void settingsAndStrings();
     void workAreaIsAlwaysTheContentDirectory();
@@ -157,6 +163,47 @@ void TestServerCore::files()
     TMentaroMessageStream reply = replyOf(core->handle(kdbGetFile, 1, message));
     QCOMPARE(reply.ReadByte(), quint8(available ? 1 : 0));
     QCOMPARE(reply.RemainingContent(), content);
+}
+
+// Someone who may write in the content directory exchanges one of its folders with a link to
+// an outside folder, again and again, while files are read through that folder: a check of
+// the path followed by an open of it would serve the outside file now and then.
+void TestServerCore::swappedFolderNeverLeadsOutside()
+{
+    QVERIFY(QDir().mkpath(m_content + "/swap"));
+    writeFile(m_content + "/swap/data.txt", "inside");
+    QVERIFY(QDir().mkpath(m_root->filePath("outside")));
+    writeFile(m_root->filePath("outside/data.txt"), "outside");
+    QVERIFY(QFile::link(m_root->filePath("outside"), m_content + "/other"));
+    const QByteArray swap = QFile::encodeName(m_content + "/swap");
+    const QByteArray other = QFile::encodeName(m_content + "/other");
+    const ContentDirectory content(m_content);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> exchanges{0};
+    std::thread swapper([&] {
+        while (!stop) {
+            if (::renameat2(AT_FDCWD, swap.constData(), AT_FDCWD, other.constData(),
+                            RENAME_EXCHANGE) == 0) {
+                ++exchanges;
+            }
+        }
+    });
+    int inside = 0;
+    int outside = 0;
+    QElapsedTimer timer;
+    timer.start();
+    // Long enough for the old check-then-open to be caught many times over.
+    while (timer.elapsed() < 3000 && outside == 0) {
+        const std::optional<QByteArray> got = content.read("swap/data.txt");
+        inside += got == QByteArray("inside") ? 1 : 0;
+        outside += got == QByteArray("outside") ? 1 : 0;
+    }
+    stop = true;
+    swapper.join();
+    QVERIFY(exchanges > 0);
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > 0);
 }
 
 void TestServerCore::mapFileName()
