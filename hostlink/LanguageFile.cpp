@@ -48,7 +48,7 @@ QString languageFileFor(const QString &executable, const QStringList &languages)
         return beside;
     }
     for (const QString &language : languages) {
-        const QString installed = installedLanguageFile(executable, language);
+        QString installed = installedLanguageFile(executable, language);
         if (QFileInfo::exists(installed)) {
             return installed;
         }

@@ -165,13 +165,27 @@ std::size_t findFrom(std::string_view text, std::string_view sub, std::size_t fr
 bool hasHighByte(std::string_view text)
 {
     constexpr std::uint64_t highBits = 0x8080808080808080ull;
+    const char *const bytes = text.data();
+    const std::size_t size = text.size();
+    if (size < 8) {
+        return (loadWord(bytes, size) & highBits) != 0;
+    }
     std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        if ((loadWord(text.data() + at, 8) & highBits) != 0) {
+    // Four words a turn: whole language files pass through here, nearly all ASCII.
+    for (; at + 32 <= size; at += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + at, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & highBits) != 0) {
             return true;
         }
     }
-    return (loadWord(text.data() + at, text.size() - at) & highBits) != 0;
+    for (; at + 8 <= size; at += 8) {
+        if ((loadWord(bytes + at, 8) & highBits) != 0) {
+            return true;
+        }
+    }
+    // The last word overlaps the one before: one load instead of a byte loop.
+    return (loadWord(bytes + size - 8, 8) & highBits) != 0;
 }
 
 std::string foldCase(std::string_view text)

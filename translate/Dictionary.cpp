@@ -93,10 +93,13 @@ std::size_t TDictionary::Find(std::string_view key) const
     if (m_slots.empty()) {
         return NotFound;
     }
-    if (bytetext::hasHighByte(key)) {
-        return findLowered(bytetext::foldCase(key));
+    // A stored key is folded whole; when it equals the key with A to Z lowered, it is the
+    // folded key too, so most lookups never fold.
+    const std::size_t found = findLowered(key);
+    if (found != NotFound || !bytetext::hasHighByte(key)) {
+        return found;
     }
-    return findLowered(key);
+    return findLowered(bytetext::foldCase(key));
 }
 
 std::size_t TDictionary::findLowered(std::string_view key) const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LanguageEncoding.h"
 
+#include "ByteText.h"
+
 #include "core/Exception.h"
 
 #include <QStringDecoder>
@@ -73,6 +75,14 @@ QString decode(const QByteArray &content)
         return QString::fromUtf8(content);
     }
     return fromWindows1252(content);
+}
+
+QByteArray toLocal8Bit(const QByteArray &content)
+{
+    if (!bytetext::hasHighByte(std::string_view(content.constData(), size_t(content.size())))) {
+        return content;
+    }
+    return decode(content).toLocal8Bit();
 }
 
 QString fromWindows1252(QByteArrayView bytes)

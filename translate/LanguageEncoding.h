@@ -17,6 +17,11 @@ Encoding detect(const QByteArray &content);
 // the content is not in the encoding that its byte-order mark names.
 QString decode(const QByteArray &content);
 
+// The file's text in the system's 8-bit encoding, without its byte-order mark; throws as
+// decode does. A file of ASCII alone is that text already, in every such encoding, and comes
+// back as it is, without a copy: most language files are.
+QByteArray toLocal8Bit(const QByteArray &content);
+
 // Windows-1252 to text; the five bytes that it leaves undefined become the C1 controls of the
 // same number, so that no byte is ever lost.
 QString fromWindows1252(QByteArrayView bytes);

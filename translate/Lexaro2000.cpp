@@ -45,11 +45,11 @@ void applyArguments(std::string &value, const std::vector<std::string> &args)
     }
 }
 
-QString decodedContent(QIODevice &stream)
+QByteArray localContent(QIODevice &stream)
 {
     const QByteArray content = stream.readAll();
     try {
-        return languageencoding::decode(content);
+        return languageencoding::toLocal8Bit(content);
     } catch (const platform::Exception &error) {
         const auto *file = qobject_cast<const QFileDevice *>(&stream);
         const QString name = file != nullptr ? file->fileName() : QStringLiteral("(stream)");
@@ -118,7 +118,7 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
         }
         // Whole, because whether a file is UTF-8 shows only once every byte has been seen;
         // the records are then cut from it where it lies.
-        const QByteArray bytes = decodedContent(stream).toLocal8Bit();
+        const QByteArray bytes = localContent(stream);
         if (stream.isSequential()) {
             reserve(bytes.size());
         }

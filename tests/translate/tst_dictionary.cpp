@@ -476,6 +476,13 @@ void TestDictionary::lookup_data()
     QTest::newRow("accented capital is the same letter")
         << QByteArray("[\xC4rger]=x|$$") << QByteArray("\xC3\xA4RGER") << QByteArrayList()
         << QByteArray("x");
+    QTest::newRow("capital beyond ASCII is the same letter")
+        << QByteArray("[\xC4rger]=x|$$") << QByteArray("\xC3\x84RGER") << QByteArrayList()
+        << QByteArray("x");
+    QTest::newRow("Greek in capitals")
+        << QByteArray("[\xCF\x87\xCF\x81\xCF\x8E\xCE\xBC\xCE\xB1]=x|$$")
+        << QByteArray("\xCE\xA7\xCE\xA1\xCE\x8F\xCE\x9C\xCE\x91") << QByteArrayList()
+        << QByteArray("x");
     QTest::newRow("bytes that are no UTF-8 compare exactly")
         << QByteArray("[\xEF\xBB\xBF\xC3\x84rger]=x|$$") << QByteArray("\xC4rger")
         << QByteArrayList() << QByteArray("\xC4rger");
