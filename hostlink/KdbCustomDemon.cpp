@@ -163,7 +163,7 @@ platform::BoundedSend::Status TkdbCustomDemon::Deliver(quint32 target,
     }
     FindPendingReply(message, reply);
     if (m_awaitedStamps.empty() && m_destroyPending) {
-        deleteLater();
+        DeleteFromTheLoop();
     }
     return sent.status;
 }
@@ -258,8 +258,17 @@ void TkdbCustomDemon::DestroySelf()
     // The bus is inside this component's window procedure now, so the deletion always waits
     // for the event loop; under a waiting request SendMsg schedules it when it returns.
     if (m_awaitedStamps.empty()) {
-        deleteLater();
+        DeleteFromTheLoop();
     }
+}
+
+void TkdbCustomDemon::DeleteFromTheLoop()
+{
+    // Not deleteLater: a window procedure that the system calls from inside a modal box's loop
+    // (the start-up About box) sits at a loop level that deleteLater's event never reaches
+    // there, so the notice would end nothing until the box closed. A queued call runs at any.
+    QMetaObject::invokeMethod(
+        this, [this] { delete this; }, Qt::QueuedConnection);
 }
 
 void TkdbCustomDemon::LoadLanguage()

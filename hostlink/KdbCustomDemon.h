@@ -141,6 +141,7 @@ private:
     // False when the running instance did not take the parameters in time.
     bool HandOverParams();
     void DestroySelf();
+    void DeleteFromTheLoop();
 
     std::unique_ptr<TLexaro2000> m_translator;
     bool m_autoTranslate = true;

@@ -29,8 +29,8 @@ class TestLanguageFile : public QObject
     QString beside() const { return m_prefix.filePath(QStringLiteral("lib/tintara/tintara.itl")); }
     QString installed(const char *language) const
     {
-        return m_prefix.filePath(
-            QStringLiteral("share/tintara/languages/%1.itl").arg(QLatin1String(language)));
+        // Where the platform keeps them: its layout is the unit under test below.
+        return languagefile::installedLanguageFile(executable(), QLatin1String(language));
     }
 
 private Q_SLOTS:
@@ -105,6 +105,12 @@ private Q_SLOTS:
 
     void installedRelativeToTheExecutable()
     {
+        if (QSysInfo::kernelType() == QLatin1String("winnt")) {
+            QCOMPARE(languagefile::installedLanguageFile(QStringLiteral("C:/Tintara/tintara.exe"),
+                                                         QStringLiteral("de")),
+                     QStringLiteral("C:/Tintara/languages/de.itl"));
+            return;
+        }
         QCOMPARE(languagefile::installedLanguageFile(QStringLiteral("/usr/lib/tintara/tintara"),
                                                      QStringLiteral("de")),
                  QStringLiteral("/usr/share/tintara/languages/de.itl"));

@@ -14,6 +14,13 @@ Q_DECLARE_METATYPE(numlab::DegreeMode)
 
 namespace {
 
+// The expected bytes in the system's 8-bit encoding, written here as UTF-8: the degree sign
+// is two bytes on Linux and one in the Windows code pages.
+QByteArray local8(const char *utf8)
+{
+    return QString::fromUtf8(utf8).toLocal8Bit();
+}
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDenormal = std::numeric_limits<double>::denorm_min();
@@ -178,35 +185,34 @@ void TestNumberHelpers::degrees_data()
     const auto min = DegreeMode::DegreesMinutes;
     const auto sec = DegreeMode::DegreesMinutesSeconds;
 
-    QTest::newRow("deg 12.5125") << deg << 2 << 12.5125 << QByteArray("12.51\xC2\xB0");
-    QTest::newRow("deg -0.3") << deg << 0 << -0.3 << QByteArray("-0\xC2\xB0");
-    QTest::newRow("deg decimals above 8") << deg << 12 << 1.0 << QByteArray("1.00000000\xC2\xB0");
-    QTest::newRow("deg infinity") << deg << 2 << kInf << QByteArray("+Inf\xC2\xB0");
-    QTest::newRow("deg not a number") << deg << 2 << kNaN << QByteArray("Nan\xC2\xB0");
+    QTest::newRow("deg 12.5125") << deg << 2 << 12.5125 << local8("12.51\xC2\xB0");
+    QTest::newRow("deg -0.3") << deg << 0 << -0.3 << local8("-0\xC2\xB0");
+    QTest::newRow("deg decimals above 8") << deg << 12 << 1.0 << local8("1.00000000\xC2\xB0");
+    QTest::newRow("deg infinity") << deg << 2 << kInf << local8("+Inf\xC2\xB0");
+    QTest::newRow("deg not a number") << deg << 2 << kNaN << local8("Nan\xC2\xB0");
 
-    QTest::newRow("min 12.5125") << min << 2 << 12.5125 << QByteArray("12\xC2\xB0 30.75'");
-    QTest::newRow("min 12.5 whole") << min << 0 << 12.5 << QByteArray("12\xC2\xB0  30'");
-    QTest::newRow("min -12.5") << min << 2 << -12.5 << QByteArray("-12\xC2\xB0 30.00'");
-    QTest::newRow("min -0.5") << min << 2 << -0.5 << QByteArray("-0\xC2\xB0 30.00'");
+    QTest::newRow("min 12.5125") << min << 2 << 12.5125 << local8("12\xC2\xB0 30.75'");
+    QTest::newRow("min 12.5 whole") << min << 0 << 12.5 << local8("12\xC2\xB0  30'");
+    QTest::newRow("min -12.5") << min << 2 << -12.5 << local8("-12\xC2\xB0 30.00'");
+    QTest::newRow("min -0.5") << min << 2 << -0.5 << local8("-0\xC2\xB0 30.00'");
     QTest::newRow("min snaps to a whole degree")
-        << min << 2 << 12.999999999999 << QByteArray("13\xC2\xB0  0.00'");
-    QTest::newRow("min negative decimals as 0")
-        << min << -1 << 12.5 << QByteArray("12\xC2\xB0  30'");
-    QTest::newRow("min 60 carries") << min << 2 << 12.99999999 << QByteArray("13\xC2\xB0  0.00'");
+        << min << 2 << 12.999999999999 << local8("13\xC2\xB0  0.00'");
+    QTest::newRow("min negative decimals as 0") << min << -1 << 12.5 << local8("12\xC2\xB0  30'");
+    QTest::newRow("min 60 carries") << min << 2 << 12.99999999 << local8("13\xC2\xB0  0.00'");
     QTest::newRow("min 60 carries away from zero")
-        << min << 2 << -0.99999999 << QByteArray("-1\xC2\xB0  0.00'");
-    QTest::newRow("min infinity") << min << 2 << -kInf << QByteArray("-Inf\xC2\xB0");
+        << min << 2 << -0.99999999 << local8("-1\xC2\xB0  0.00'");
+    QTest::newRow("min infinity") << min << 2 << -kInf << local8("-Inf\xC2\xB0");
 
-    QTest::newRow("sec 12.5125") << sec << 2 << 12.5125 << QByteArray("12\xC2\xB0 30' 45.00\"");
-    QTest::newRow("sec 12.5125 whole") << sec << 0 << 12.5125 << QByteArray("12\xC2\xB0 30'  45\"");
-    QTest::newRow("sec 48.8582") << sec << 1 << 48.8582 << QByteArray("48\xC2\xB0 51' 29.5\"");
-    QTest::newRow("sec zero") << sec << 2 << 0.0 << QByteArray("0\xC2\xB0  0'  0.00\"");
-    QTest::newRow("sec denormal") << sec << 2 << kDenormal << QByteArray("0\xC2\xB0  0'  0.00\"");
+    QTest::newRow("sec 12.5125") << sec << 2 << 12.5125 << local8("12\xC2\xB0 30' 45.00\"");
+    QTest::newRow("sec 12.5125 whole") << sec << 0 << 12.5125 << local8("12\xC2\xB0 30'  45\"");
+    QTest::newRow("sec 48.8582") << sec << 1 << 48.8582 << local8("48\xC2\xB0 51' 29.5\"");
+    QTest::newRow("sec zero") << sec << 2 << 0.0 << local8("0\xC2\xB0  0'  0.00\"");
+    QTest::newRow("sec denormal") << sec << 2 << kDenormal << local8("0\xC2\xB0  0'  0.00\"");
     QTest::newRow("sec 60 carries into minutes")
-        << sec << 2 << 12.51666666 << QByteArray("12\xC2\xB0 31'  0.00\"");
+        << sec << 2 << 12.51666666 << local8("12\xC2\xB0 31'  0.00\"");
     QTest::newRow("sec 60 carries into degrees")
-        << sec << 2 << 12.9999999 << QByteArray("13\xC2\xB0  0'  0.00\"");
-    QTest::newRow("sec not a number") << sec << 0 << kNaN << QByteArray("Nan\xC2\xB0");
+        << sec << 2 << 12.9999999 << local8("13\xC2\xB0  0'  0.00\"");
+    QTest::newRow("sec not a number") << sec << 0 << kNaN << local8("Nan\xC2\xB0");
 }
 
 void TestNumberHelpers::degrees()

@@ -11,6 +11,13 @@ using namespace numlab;
 
 namespace {
 
+// The expected bytes in the system's 8-bit encoding, written here as UTF-8: the degree sign
+// is two bytes on Linux and one in the Windows code pages.
+QByteArray local8(const char *utf8)
+{
+    return QString::fromUtf8(utf8).toLocal8Bit();
+}
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDenormal = std::numeric_limits<double>::denorm_min();
@@ -119,15 +126,13 @@ void TestRawText::rawText_data()
     QTest::newRow("oct -1") << dtOct << -1.0 << 3 << QByteArray("777");
     QTest::newRow("oct below") << dtOct << -2147483649.0 << 3 << kIndicator;
 
-    QTest::newRow("deg") << dtDeg << 12.5125 << 2 << QByteArray("12.51\xC2\xB0");
-    QTest::newRow("deg precision 15 as 8")
-        << dtDeg << 0.5 << 15 << QByteArray("0.50000000\xC2\xB0");
-    QTest::newRow("deg negative zero") << dtDeg << -0.0 << 0 << QByteArray("-0\xC2\xB0");
-    QTest::newRow("deg infinity") << dtDeg << kInf << 2 << QByteArray("+Inf\xC2\xB0");
-    QTest::newRow("degmin") << dtDegMin << 12.5125 << 2 << QByteArray("12\xC2\xB0 30.75'");
+    QTest::newRow("deg") << dtDeg << 12.5125 << 2 << local8("12.51\xC2\xB0");
+    QTest::newRow("deg precision 15 as 8") << dtDeg << 0.5 << 15 << local8("0.50000000\xC2\xB0");
+    QTest::newRow("deg negative zero") << dtDeg << -0.0 << 0 << local8("-0\xC2\xB0");
+    QTest::newRow("deg infinity") << dtDeg << kInf << 2 << local8("+Inf\xC2\xB0");
+    QTest::newRow("degmin") << dtDegMin << 12.5125 << 2 << local8("12\xC2\xB0 30.75'");
     QTest::newRow("degmin infinity") << dtDegMin << kInf << 2 << kIndicator;
-    QTest::newRow("degminsec") << dtDegMinSec << 12.5125 << 2
-                               << QByteArray("12\xC2\xB0 30' 45.00\"");
+    QTest::newRow("degminsec") << dtDegMinSec << 12.5125 << 2 << local8("12\xC2\xB0 30' 45.00\"");
     QTest::newRow("degminsec infinity") << dtDegMinSec << -kInf << 2 << kIndicator;
 
     QTest::newRow("eeng") << dtEEng << 4700.0 << 3 << QByteArray("4.70k");

@@ -172,7 +172,8 @@ class TestWineHostlink : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
         QVERIFY2(!mutexExists("MN_tintara.exe"), "an earlier program still runs");
     }
 
@@ -189,7 +190,7 @@ private Q_SLOTS:
     {
         QFETCH(int, serverDown);
         QFETCH(bool, unregisters);
-        Server server(m_dir.filePath(QStringLiteral("server.log")));
+        Server server(m_dir->filePath(QStringLiteral("server.log")));
         QVERIFY(!server.waitForLine(QStringLiteral("ready")).isNull());
         auto program = startProgram({QStringLiteral("/serverhandle=") + kSuffix});
         HWND client = nullptr;
@@ -211,7 +212,7 @@ private Q_SLOTS:
     {
         const RegistryValue value(kSuffix.toLatin1());
         QVERIFY(value.written());
-        Server server(m_dir.filePath(QStringLiteral("server.log")));
+        Server server(m_dir->filePath(QStringLiteral("server.log")));
         QVERIFY(!server.waitForLine(QStringLiteral("ready")).isNull());
         auto program = startProgram({});
         HWND client = nullptr;
@@ -228,10 +229,11 @@ private Q_SLOTS:
     // unregisters. The stand-in peer of the server plays the first, so the bytes are seen.
     void secondStartHandsOverThroughTheServer()
     {
-        Server server(m_dir.filePath(QStringLiteral("server.log")));
+        Server server(m_dir->filePath(QStringLiteral("server.log")));
         QVERIFY(!server.waitForLine(QStringLiteral("ready")).isNull());
-        ::PostMessageA(server.window(), WM_APP + 1, 0, 0);
-        QVERIFY(!server.waitForLine(QStringLiteral("stand-in registered")).isNull());
+        QVERIFY(::PostMessageA(server.window(), WM_APP + 1, 0, 0));
+        QVERIFY2(!server.waitForLine(QStringLiteral("stand-in registered")).isNull(),
+                 qPrintable(server.lines().join(u'|')));
         // The running first instance, as far as the second can tell.
         HANDLE first = ::CreateMutexA(nullptr, TRUE, "MN_tintara.exe");
         QVERIFY(first != nullptr);
@@ -272,7 +274,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir; // a fresh one, and a fresh server log, for each test
 };
 
 QTEST_GUILESS_MAIN(TestWineHostlink)
