@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "common/Local8BitBytes.h"
 #include "numlab/RawText.h"
 
 #include <QRegularExpression>
@@ -10,13 +11,6 @@
 using namespace numlab;
 
 namespace {
-
-// The expected bytes in the system's 8-bit encoding, written here as UTF-8: the degree sign
-// is two bytes on Linux and one in the Windows code pages.
-QByteArray local8(const char *utf8)
-{
-    return QString::fromUtf8(utf8).toLocal8Bit();
-}
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Expected bytes in the system's 8-bit encoding, written in a test as UTF-8: the degree sign
+// is two bytes on Linux and one in the Windows code pages.
+inline QByteArray local8(const char *utf8)
+{
+    return QString::fromUtf8(utf8).toLocal8Bit();
+}
