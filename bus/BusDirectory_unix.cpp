@@ -86,25 +86,33 @@ long busUserId()
     return user;
 }
 
-std::string busDirectoryPath()
+BusDirectory::BusDirectory() : m_path(chosenDirectory())
 {
-    std::string path = chosenDirectory();
-    // Every send asks for the directory: one open when it is there, as it nearly always is.
-    UniqueFd directory = openDirectory(path);
-    if (!directory.valid() && errno == ENOENT) {
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw Exception("Cannot create the message bus directory " + path + ": " +
+    // Every send opens the directory: one open when it is there, as it nearly always is.
+    m_fd = openDirectory(m_path);
+    if (!m_fd.valid() && errno == ENOENT) {
+        if (::mkdir(m_path.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw Exception("Cannot create the message bus directory " + m_path + ": " +
                             LastErrorText());
         }
-        directory = openDirectory(path);
+        m_fd = openDirectory(m_path);
     }
-    checkOwnership(path, directory, directory.valid() ? 0 : errno);
-    return path;
+    checkOwnership(m_path, m_fd, m_fd.valid() ? 0 : errno);
+}
+
+std::string BusDirectory::reach(std::string_view name) const
+{
+    return "/proc/self/fd/" + std::to_string(m_fd.get()) + "/" + std::string(name);
+}
+
+std::string BusDirectory::shown(std::string_view name) const
+{
+    return m_path + "/" + std::string(name);
 }
 
 QString busDirectory()
 {
-    return QFile::decodeName(QByteArray::fromStdString(busDirectoryPath()));
+    return QFile::decodeName(QByteArray::fromStdString(BusDirectory().path()));
 }
 
 std::string handleText(WindowHandle handle)
@@ -137,14 +145,14 @@ std::optional<WindowHandle> parseHandleText(std::string_view text)
     return handle;
 }
 
-std::string busSocketPath(const std::string &directory, WindowHandle handle)
+std::string busSocketName(WindowHandle handle)
 {
-    return directory + "/" + handleText(handle) + ".sock";
+    return handleText(handle) + ".sock";
 }
 
-std::string busDescriptorPath(const std::string &directory, WindowHandle handle)
+std::string busDescriptorName(WindowHandle handle)
 {
-    return directory + "/" + handleText(handle) + ".win";
+    return handleText(handle) + ".win";
 }
 
 } // namespace platform

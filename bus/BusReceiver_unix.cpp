@@ -45,11 +45,13 @@ bool hasEventDispatcher()
     return QAbstractEventDispatcher::instance() != nullptr;
 }
 
-void writeWholeFile(const std::string &path, const QByteArray &bytes)
+void writeWholeFile(const BusDirectory &directory, const std::string &name, const QByteArray &bytes)
 {
-    UniqueFd fd(openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd fd(openAtRetrying(directory.fd(), name,
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.valid()) {
-        throw Exception("Cannot write the window descriptor " + path + ": " + LastErrorText());
+        throw Exception("Cannot write the window descriptor " + directory.shown(name) + ": " +
+                        LastErrorText());
     }
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -59,8 +61,9 @@ void writeWholeFile(const std::string &path, const QByteArray &bytes)
         }
         if (n <= 0) {
             const std::string reason = LastErrorText();
-            ::unlink(path.c_str());
-            throw Exception("Cannot write the window descriptor " + path + ": " + reason);
+            ::unlinkat(directory.fd(), name.c_str(), 0);
+            throw Exception("Cannot write the window descriptor " + directory.shown(name) + ": " +
+                            reason);
         }
         done += n;
     }
@@ -93,7 +96,7 @@ std::shared_ptr<BusReceiver> BusReceiver::create(const std::string &className,
                                                  const std::string &windowName)
 {
     std::shared_ptr<BusReceiver> receiver(new BusReceiver);
-    receiver->claim(busDirectoryPath(), className, windowName);
+    receiver->claim(BusDirectory(), className, windowName);
     receiver->startNotifiers();
     auto &registry = threadRegistry();
     std::erase_if(registry, [](const auto &weak) { return weak.expired(); });
@@ -117,46 +120,50 @@ BusReceiver::~BusReceiver()
     close();
 }
 
-void BusReceiver::claim(const std::string &directory, const std::string &className,
+void BusReceiver::claim(BusDirectory directory, const std::string &className,
                         const std::string &windowName)
 {
     const QByteArray descriptor =
         encodeWindowDescriptor({className, windowName, quint32(::getpid())});
+    const int at = directory.fd();
     for (int attempt = 0; attempt < claimAttempts; ++attempt) {
         const WindowHandle handle = randomHandle();
-        const std::string socketPath = busSocketPath(directory, handle);
-        const sockaddr_un address = unixSocketAddress(socketPath);
-        const std::string descriptorPath = busDescriptorPath(directory, handle);
+        const std::string socketName = busSocketName(handle);
+        const sockaddr_un address = unixSocketAddress(directory.reach(socketName));
+        const std::string descriptorName = busDescriptorName(handle);
         const std::string temporary =
-            directory + "/." + handleText(handle) + "-" + std::to_string(::getpid()) + ".tmp";
-        writeWholeFile(temporary, descriptor);
+            "." + handleText(handle) + "-" + std::to_string(::getpid()) + ".tmp";
+        writeWholeFile(directory, temporary, descriptor);
         // link() fails when the name exists, so two windows never end up with one handle.
-        const int linked = ::link(temporary.c_str(), descriptorPath.c_str());
+        const int linked = ::linkat(at, temporary.c_str(), at, descriptorName.c_str(), 0);
         const int linkError = errno;
-        ::unlink(temporary.c_str());
+        ::unlinkat(at, temporary.c_str(), 0);
         if (linked != 0 && linkError == EEXIST) {
             continue;
         }
         if (linked != 0) {
-            throw Exception("Cannot create the window descriptor " + descriptorPath + ": " +
-                            errorText(linkError));
+            throw Exception("Cannot create the window descriptor " +
+                            directory.shown(descriptorName) + ": " + errorText(linkError));
         }
         m_handle = handle;
-        m_descriptorPath = descriptorPath;
+        m_descriptorName = descriptorName;
         // The handle is ours now; a socket file under it was left by a dead window.
-        ::unlink(socketPath.c_str());
+        ::unlinkat(at, socketName.c_str(), 0);
         m_listenFd.reset(newUnixStreamSocket());
         if (::bind(m_listenFd.get(), reinterpret_cast<const sockaddr *>(&address),
                    sizeof(address)) != 0 ||
             ::listen(m_listenFd.get(), SOMAXCONN) != 0) {
             const std::string reason = LastErrorText();
-            ::unlink(descriptorPath.c_str());
-            throw Exception("Cannot listen on the window socket " + socketPath + ": " + reason);
+            ::unlinkat(at, descriptorName.c_str(), 0);
+            throw Exception("Cannot listen on the window socket " + directory.shown(socketName) +
+                            ": " + reason);
         }
-        m_socketPath = socketPath;
+        m_socketName = socketName;
+        m_directory.emplace(std::move(directory));
         return;
     }
-    throw Exception("Cannot find a free window handle in the message bus directory " + directory);
+    throw Exception("Cannot find a free window handle in the message bus directory " +
+                    directory.path());
 }
 
 void BusReceiver::startNotifiers()
@@ -188,11 +195,9 @@ void BusReceiver::close()
     }
     m_closed = true;
     // The descriptor goes first so that nobody finds a window that is going away.
-    if (!m_descriptorPath.empty()) {
-        ::unlink(m_descriptorPath.c_str());
-    }
-    if (!m_socketPath.empty()) {
-        ::unlink(m_socketPath.c_str());
+    if (m_directory) {
+        ::unlinkat(m_directory->fd(), m_descriptorName.c_str(), 0);
+        ::unlinkat(m_directory->fd(), m_socketName.c_str(), 0);
     }
     m_listenNotifier.reset();
     m_spareNotifiers.clear();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "BusDirectory_unix_p.h"
 #include "BusFrame_p.h"
 #include "bus/MessageBus.h"
 #include "core/UniqueFd.h"
@@ -91,8 +92,7 @@ public:
 private:
     BusReceiver() = default;
     void acceptNext(const std::function<void(UniqueFd)> &take);
-    void claim(const std::string &directory, const std::string &className,
-               const std::string &windowName);
+    void claim(BusDirectory directory, const std::string &className, const std::string &windowName);
     void startNotifiers();
     void addConnection(UniqueFd fd);
     void watch(const std::shared_ptr<BusConnection> &connection);
@@ -103,8 +103,9 @@ private:
     void pauseAccepting();
 
     WindowHandle m_handle = 0;
-    std::string m_socketPath;
-    std::string m_descriptorPath;
+    std::optional<BusDirectory> m_directory; // where the entries below were made
+    std::string m_socketName;
+    std::string m_descriptorName;
     UniqueFd m_listenFd;
     Procedure m_procedure;
     bool m_closed = false;

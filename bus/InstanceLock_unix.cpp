@@ -69,10 +69,16 @@ struct Announcement
     WindowHandle window = 0;
 };
 
+std::string lockFileName(const std::string &instanceName)
+{
+    return escapedName(instanceName) + ".lock";
+}
+
 std::optional<Announcement> readAnnouncement(const std::string &instanceName)
 {
-    const UniqueFd fd(
-        openRetrying(InstanceLock::lockFilePath(instanceName), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    const BusDirectory directory;
+    const UniqueFd fd(openAtRetrying(directory.fd(), lockFileName(instanceName),
+                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd.valid()) {
         return std::nullopt;
     }
@@ -147,7 +153,7 @@ void drain(int fd)
 
 std::string InstanceLock::lockFilePath(const std::string &instanceName)
 {
-    return busDirectoryPath() + "/" + escapedName(instanceName) + ".lock";
+    return BusDirectory().shown(lockFileName(instanceName));
 }
 
 struct InstanceLock::State
@@ -159,8 +165,11 @@ InstanceLock::InstanceLock(std::unique_ptr<State> state) : m_state(std::move(sta
 
 std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const std::string &instanceName)
 {
-    const std::string path = lockFilePath(instanceName);
-    const int opened = openRetrying(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const BusDirectory directory;
+    const std::string name = lockFileName(instanceName);
+    const std::string path = directory.shown(name);
+    const int opened =
+        openAtRetrying(directory.fd(), name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (opened < 0) {
         throw Exception("Cannot open the single-instance lock " + path + ": " + LastErrorText());
     }
@@ -228,7 +237,8 @@ bool InstanceLock::waitForAnnouncement(const std::string &instanceName, int time
         return isAnnounced(instanceName);
     }
     // Watching before looking, so that an announcement in between is not missed.
-    ::inotify_add_watch(watch.get(), lockFilePath(instanceName).c_str(),
+    const BusDirectory directory;
+    ::inotify_add_watch(watch.get(), directory.reach(lockFileName(instanceName)).c_str(),
                         IN_MODIFY | IN_CLOSE_WRITE);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -51,16 +51,22 @@ Knock knock(int fd, const sockaddr_un &address)
     }
 }
 
-bool socketIsLive(const std::string &path)
+sockaddr_un socketAddress(const BusDirectory &directory, WindowHandle handle)
 {
-    UniqueFd fd(newUnixStreamSocket());
-    return knock(fd.get(), unixSocketAddress(path)) != Knock::Absent;
+    return unixSocketAddress(directory.reach(busSocketName(handle)));
 }
 
-std::optional<WindowDescriptor> readDescriptor(const std::string &path)
+bool socketIsLive(const BusDirectory &directory, WindowHandle handle)
+{
+    UniqueFd fd(newUnixStreamSocket());
+    return knock(fd.get(), socketAddress(directory, handle)) != Knock::Absent;
+}
+
+std::optional<WindowDescriptor> readDescriptor(const BusDirectory &directory, WindowHandle handle)
 {
     // Non-blocking, and regular files only: a FIFO planted under the name must not hang us.
-    UniqueFd fd(openRetrying(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    UniqueFd fd(openAtRetrying(directory.fd(), busDescriptorName(handle),
+                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat info
     {
     };
@@ -96,24 +102,26 @@ bool equalIgnoringAsciiCase(const std::string &a, const std::string &b)
 
 // Removes a window whose process has died. Checked again right before, because a new window
 // may have claimed the handle since it was read.
-void removeIfDead(const std::string &directory, WindowHandle handle)
+void removeIfDead(const BusDirectory &directory, WindowHandle handle)
 {
-    const std::string descriptorPath = busDescriptorPath(directory, handle);
-    const auto descriptor = readDescriptor(descriptorPath);
+    const auto descriptor = readDescriptor(directory, handle);
     if (!descriptor || !processIsGone(descriptor->processId)) {
         return;
     }
-    ::unlink(busSocketPath(directory, handle).c_str());
-    ::unlink(descriptorPath.c_str());
+    ::unlinkat(directory.fd(), busSocketName(handle).c_str(), 0);
+    ::unlinkat(directory.fd(), busDescriptorName(handle).c_str(), 0);
 }
 
-std::vector<WindowHandle> listedHandles(const std::string &directory)
+std::vector<WindowHandle> listedHandles(const BusDirectory &directory)
 {
     std::vector<WindowHandle> handles;
-    DIR *dir = ::opendir(directory.c_str());
+    // A descriptor of its own for the listing, which moves through the directory.
+    UniqueFd listing(::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR *dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
     if (dir == nullptr) {
         return handles;
     }
+    listing.release(); // closedir() closes it
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view name(entry->d_name);
         if (name.size() == 12 && name.substr(8) == ".win") {
@@ -204,7 +212,8 @@ BoundedSend send(WindowHandle target, WindowHandle wParam, quint32 dwData, const
     if (target == 0 || quint64(data.size()) > busMaxDataSize) {
         return {BoundedSend::Failed};
     }
-    const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), target));
+    const BusDirectory directory;
+    const sockaddr_un address = socketAddress(directory, target);
     UniqueFd fd(newUnixStreamSocket());
     for (;;) {
         const Knock result = knock(fd.get(), address);
@@ -269,13 +278,13 @@ namespace {
 // removed.
 template <typename Predicate> WindowHandle findLiveWindow(Predicate wanted)
 {
-    const std::string directory = busDirectoryPath();
+    const BusDirectory directory;
     for (const WindowHandle handle : listedHandles(directory)) {
-        const auto descriptor = readDescriptor(busDescriptorPath(directory, handle));
+        const auto descriptor = readDescriptor(directory, handle);
         if (!descriptor || !wanted(*descriptor)) {
             continue;
         }
-        if (socketIsLive(busSocketPath(directory, handle))) {
+        if (socketIsLive(directory, handle)) {
             return handle;
         }
         removeIfDead(directory, handle);
@@ -306,7 +315,7 @@ bool isWindow(WindowHandle handle)
     if (handle == 0) {
         return false;
     }
-    return socketIsLive(busSocketPath(busDirectoryPath(), handle));
+    return socketIsLive(BusDirectory(), handle);
 }
 
 bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint32 processId)
@@ -314,15 +323,15 @@ bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint3
     if (handle == 0 || processId == 0) {
         return false;
     }
-    const std::string directory = busDirectoryPath();
-    const auto descriptor = readDescriptor(busDescriptorPath(directory, handle));
+    const BusDirectory directory;
+    const auto descriptor = readDescriptor(directory, handle);
     if (!descriptor || descriptor->processId != processId ||
         !equalIgnoringAsciiCase(descriptor->className, className)) {
         return false;
     }
     // The socket's listener, as the kernel tells it, must be the process the descriptor names.
     UniqueFd fd(newUnixStreamSocket());
-    if (knock(fd.get(), unixSocketAddress(busSocketPath(directory, handle))) != Knock::Connected) {
+    if (knock(fd.get(), socketAddress(directory, handle)) != Knock::Connected) {
         return false;
     }
     const PeerCredentials listener = peerCredentials(fd.get());

@@ -38,9 +38,14 @@ IoResult fromReturn(ssize_t n)
 
 int openRetrying(const std::string &path, int flags, unsigned mode)
 {
+    return openAtRetrying(AT_FDCWD, path, flags, mode);
+}
+
+int openAtRetrying(int directoryFd, const std::string &name, int flags, unsigned mode)
+{
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, mode_t(mode));
+        fd = ::openat(directoryFd, name.c_str(), flags, mode_t(mode));
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

@@ -19,6 +19,8 @@ struct IoResult
 
 // open() retried on EINTR; -1 with errno set on failure.
 int openRetrying(const std::string &path, int flags, unsigned mode = 0);
+// The same for `name` in the directory open as `directoryFd`.
+int openAtRetrying(int directoryFd, const std::string &name, int flags, unsigned mode = 0);
 
 // One read() that is retried on EINTR; 0 bytes read is Closed.
 IoResult readSome(int fd, void *buffer, std::size_t size);

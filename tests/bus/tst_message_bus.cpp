@@ -54,7 +54,8 @@ std::unique_ptr<BusWindow> recordingWindow(Received &received, qint32 result = 0
 UniqueFd rawConnect(WindowHandle handle)
 {
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_un address = unixSocketAddress(busSocketPath(busDirectoryPath(), handle));
+    const BusDirectory directory;
+    const sockaddr_un address = unixSocketAddress(directory.reach(busSocketName(handle)));
     if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
         return UniqueFd();
     }
@@ -141,7 +142,8 @@ private Q_SLOTS:
     void insecureDirectoryIsRefused();
     void linkedDirectoryIsRefused();
     void windowOfAnotherUserGetsNoByte();
-    void tooLongSocketPathIsRefused();
+    void deepDirectoryHoldsWindows();
+    void windowEntriesStayInTheirDirectory();
     void missingWindowFailsTheSend();
     void boundedSendGivesUpOnAStoppedReceiver();
     void windowOfProcessIsTheListenersOwn();
@@ -611,24 +613,51 @@ void TestMessageBus::windowOfAnotherUserGetsNoByte()
     }
     const WindowHandle handle = 0x0badf00d;
     PeerProcess foreign({"foreign-listen",
-                         QString::fromStdString(busSocketPath(busDirectoryPath(), handle)),
+                         QString::fromStdString(BusDirectory().shown(busSocketName(handle))),
                          "65534"});
     QVERIFY(!foreign.waitForLine("LISTENING").isNull());
     QVERIFY(!sendCopyData(handle, 0, 1, "secret").has_value());
     QCOMPARE(foreign.waitForLine("RECEIVED "), QString("0"));
 }
 
-void TestMessageBus::tooLongSocketPathIsRefused()
+// A socket's name may be at most 107 bytes long; a directory name longer than that still holds
+// windows, as their sockets are reached through the directory's descriptor.
+void TestMessageBus::deepDirectoryHoldsWindows()
 {
     const QString deep = m_busDir->filePath(QString(110, 'd'));
     qputenv("TORVANE_BUS_DIR", QFile::encodeName(deep));
-    try {
-        BusWindow window("C", "W");
-        QFAIL("a window was made on a socket path that does not fit");
-    } catch (const Exception &error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains("too long"), error.what());
+    Received received;
+    const auto window = recordingWindow(received, 3);
+    QCOMPARE(findWindow("TestClass", "TestWindow"), window->handle());
+    PeerProcess sender({"send", hexHandle(window->handle()), "0", "1", "deep"});
+    QCOMPARE(sender.waitForLine("RESULT "), QString("3"));
+    QCOMPARE(received.messages.size(), std::size_t(1));
+}
+
+// The directory's name is moved away and given to another directory while a window lives: the
+// window's entries are removed from the directory it made them in, and the other one's entries
+// under the same names are left alone.
+void TestMessageBus::windowEntriesStayInTheirDirectory()
+{
+    const QString name = m_busDir->filePath("bus");
+    const QString moved = m_busDir->filePath("moved");
+    qputenv("TORVANE_BUS_DIR", QFile::encodeName(name));
+    auto window = std::make_unique<BusWindow>("C", "W");
+    const QString descriptor = QString::fromStdString(busDescriptorName(window->handle()));
+    const QString socket = QString::fromStdString(busSocketName(window->handle()));
+
+    QVERIFY(QDir().rename(name, moved));
+    QVERIFY(QDir().mkdir(name));
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0700) == 0);
+    for (const QString &entry : {descriptor, socket}) {
+        QFile planted(name + "/" + entry);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
     }
-    QVERIFY(QDir(deep).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
+    window.reset();
+
+    const QDir::Filters files = QDir::Files | QDir::System | QDir::Hidden;
+    QVERIFY(QDir(moved).entryList(files).isEmpty());
+    QCOMPARE(QDir(name).entryList(files, QDir::Name), QStringList({socket, descriptor}));
 }
 
 void TestMessageBus::missingWindowFailsTheSend()
@@ -668,7 +697,7 @@ void TestMessageBus::windowOfProcessIsTheListenersOwn()
     QVERIFY(!isWindowOfProcess(0x0badf00d, "PeerClass", pid));
 
     // A descriptor rewritten to name another process: the socket's listener says otherwise.
-    QFile descriptor(QString::fromStdString(busDescriptorPath(busDirectoryPath(), handle)));
+    QFile descriptor(QString::fromStdString(BusDirectory().shown(busDescriptorName(handle))));
     QVERIFY(descriptor.open(QIODevice::WriteOnly | QIODevice::Truncate));
     descriptor.write(encodeWindowDescriptor({"PeerClass", "PeerWindow", quint32(::getpid())}));
     descriptor.close();

@@ -482,7 +482,7 @@ void TestHostlinkProcesses::lockFileEntriesThatAreNotTheFirst()
     }
     if (entry == "forged" || entry == "dead") {
         QFile descriptor(QString::fromStdString(
-            platform::busDescriptorPath(platform::busDirectoryPath(), otherWindow)));
+            platform::BusDirectory().shown(platform::busDescriptorName(otherWindow))));
         QVERIFY(descriptor.open(QIODevice::WriteOnly | QIODevice::Truncate));
         descriptor.write(
             platform::encodeWindowDescriptor({ClientWindowClassName, "", quint32(pid)}));
@@ -761,8 +761,9 @@ platform::UniqueFd startRequest(quint32 window, quint32 wParam, quint32 command,
                                 const TMentaroMessageStream &request)
 {
     platform::UniqueFd fd(platform::newUnixStreamSocket());
+    const platform::BusDirectory directory;
     const sockaddr_un address =
-        platform::unixSocketAddress(platform::busSocketPath(platform::busDirectoryPath(), window));
+        platform::unixSocketAddress(directory.reach(platform::busSocketName(window)));
     if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         return {};
     }
