@@ -105,7 +105,6 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
 {
     m_dictionary.Clear();
     try {
-        stream.seek(0);
         // Keys and values never take more bytes than the records that hold them. A file's
         // size is known before it is read, and its room is taken first, beneath the bytes.
         const auto reserve = [this](qint64 bytes) {
@@ -113,7 +112,9 @@ void TLexaro2000::LoadFromStream(QIODevice &stream)
                 m_dictionary.Reserve(static_cast<std::size_t>(bytes));
             }
         };
+        // A pipe can neither go back nor tell its size before its end.
         if (!stream.isSequential()) {
+            stream.seek(0);
             reserve(stream.size());
         }
         // Whole, because whether a file is UTF-8 shows only once every byte has been seen;

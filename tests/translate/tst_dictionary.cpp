@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "common/Local8BitBytes.h"
 #include "translate/ByteText.h"
 #include "translate/Lexaro2000.h"
 
@@ -6,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -49,6 +52,28 @@ std::string translated(TLexaro2000 &engine, const std::string &key,
     engine.Translate(key, args, value);
     return value;
 }
+
+// A stream that tells its size only by its end, as a pipe does.
+class PipeLike : public QIODevice
+{
+public:
+    explicit PipeLike(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 size = std::min(maxSize, qint64(m_bytes.size()) - m_at);
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(size));
+        m_at += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
 
 // Changes the current directory for one test and back.
 class CurrentDir
@@ -293,10 +318,12 @@ void TestDictionary::load_data()
     QTest::newRow("key of blanks only")
         << QByteArray("[ \t\r\n ]=v|$$") << QByteArrayList{""} << QByteArrayList{"v"};
     QTest::newRow("accented letters folded, from Windows-1252")
-        << QByteArray("[\xC4RGER]=x|$$") << QByteArrayList{"\xC3\xA4rger"} << QByteArrayList{"x"};
-    QTest::newRow("Greek letters folded")
-        << QByteArray("[\xCE\xA7\xCE\xA1\xCE\x8F\xCE\x9C\xCE\x91]=x|$$")
-        << QByteArrayList{"\xCF\x87\xCF\x81\xCF\x8E\xCE\xBC\xCE\xB1"} << QByteArrayList{"x"};
+        << QByteArray("[\xC4RGER]=x|$$") << QByteArrayList{local8("ärger")} << QByteArrayList{"x"};
+    if (local8Holds(QStringLiteral("χρώμα"))) {
+        QTest::newRow("Greek letters folded")
+            << QByteArray("[\xCE\xA7\xCE\xA1\xCE\x8F\xCE\x9C\xCE\x91]=x|$$")
+            << QByteArrayList{local8("χρώμα")} << QByteArrayList{"x"};
+    }
     QTest::newRow("backslash n") << QByteArray("[k]=a\\nb|$$") << QByteArrayList{"k"}
                                  << QByteArrayList{"a\r\nb"};
     QTest::newRow("backslash N") << QByteArray("[k]=a\\Nb|$$") << QByteArrayList{"k"}
@@ -402,14 +429,9 @@ void TestDictionary::recordsEndAtTheirFirstTerminator()
     const QByteArray data = "[a]=" + QByteArray(70000, 'x') + "|$$\r\n[b]=2|$|$$[c]=3|$";
     TLexaro2000 engine{std::string()};
     if (sequential) {
-        QProcess cat;
-        cat.start(QStringLiteral("cat"));
-        QVERIFY(cat.waitForStarted());
-        cat.write(data);
-        cat.closeWriteChannel();
-        QVERIFY(cat.waitForFinished());
-        QVERIFY(cat.isSequential());
-        engine.LoadFromStream(cat);
+        PipeLike pipe(data);
+        pipe.open(QIODevice::ReadOnly);
+        engine.LoadFromStream(pipe);
     } else {
         QByteArray bytes = data;
         QBuffer stream(&bytes);
@@ -474,18 +496,21 @@ void TestDictionary::lookup_data()
         << QByteArray("[Exit]=1|$$[ exit]=2|$$") << QByteArray("EXIT") << QByteArrayList()
         << QByteArray("1");
     QTest::newRow("accented capital is the same letter")
-        << QByteArray("[\xC4rger]=x|$$") << QByteArray("\xC3\xA4RGER") << QByteArrayList()
-        << QByteArray("x");
+        << QByteArray("[\xC4rger]=x|$$") << local8("äRGER") << QByteArrayList() << QByteArray("x");
     QTest::newRow("capital beyond ASCII is the same letter")
-        << QByteArray("[\xC4rger]=x|$$") << QByteArray("\xC3\x84RGER") << QByteArrayList()
-        << QByteArray("x");
-    QTest::newRow("Greek in capitals")
-        << QByteArray("[\xCF\x87\xCF\x81\xCF\x8E\xCE\xBC\xCE\xB1]=x|$$")
-        << QByteArray("\xCE\xA7\xCE\xA1\xCE\x8F\xCE\x9C\xCE\x91") << QByteArrayList()
-        << QByteArray("x");
-    QTest::newRow("bytes that are no UTF-8 compare exactly")
-        << QByteArray("[\xEF\xBB\xBF\xC3\x84rger]=x|$$") << QByteArray("\xC4rger")
-        << QByteArrayList() << QByteArray("\xC4rger");
+        << QByteArray("[\xC4rger]=x|$$") << local8("ÄRGER") << QByteArrayList() << QByteArray("x");
+    if (local8Holds(QStringLiteral("χρώμα"))) {
+        QTest::newRow("Greek in capitals")
+            << QByteArray("[\xCF\x87\xCF\x81\xCF\x8E\xCE\xBC\xCE\xB1]=x|$$") << local8("ΧΡΏΜΑ")
+            << QByteArrayList() << QByteArray("x");
+    }
+    // Only where some bytes are no text of the system's encoding (UTF-8; every byte is a
+    // character of Windows-1252).
+    if (QString::fromLocal8Bit("\xC4rger").toLocal8Bit() != "\xC4rger") {
+        QTest::newRow("bytes that are no UTF-8 compare exactly")
+            << QByteArray("[\xEF\xBB\xBF\xC3\x84rger]=x|$$") << QByteArray("\xC4rger")
+            << QByteArrayList() << QByteArray("\xC4rger");
+    }
     QTest::newRow("empty value") << QByteArray("[Exit]=|$$") << QByteArray("Exit")
                                  << QByteArrayList() << QByteArray();
     QTest::newRow("empty key") << QByteArray("[]=E|$$") << QByteArray() << QByteArrayList()
@@ -540,16 +565,17 @@ void TestDictionary::itlLines()
     const auto engine = loadedEngine("[Found]=F|$$");
     QCOMPARE(translated(*engine, "Off"), std::string("Off"));
     engine->setAutoCreateItlFile(true);
-    for (const char *key :
-         {"Exit", "Found", "Exit", "EXIT", "About", "\xC3\x84rger", "\xC3\xA4RGER"}) {
-        translated(*engine, key);
+    const QByteArray angry = local8("Ärger");
+    for (const QByteArray &key :
+         QByteArrayList{"Exit", "Found", "Exit", "EXIT", "About", angry, local8("äRGER")}) {
+        translated(*engine, bytes(key));
     }
     std::string same = "Hi <%1%>";
     engine->Translate(same, {"you"}, same);
     QCOMPARE(same, std::string("Hi you"));
     QCOMPARE(qbytesList(engine->ItlLines()),
-             (QByteArrayList{"[Exit]=Exit|$$", "[About]=About|$$", "[\xC3\x84rger]=\xC3\x84rger|$$",
-                             "[Hi <%1%>]=Hi <%1%>|$$"}));
+             (QByteArrayList{"[Exit]=Exit|$$", "[About]=About|$$",
+                             "[" + angry + "]=" + angry + "|$$", "[Hi <%1%>]=Hi <%1%>|$$"}));
     QCOMPARE(qbytesList(engine->Keys()), QByteArrayList{"found"});
 }
 
@@ -585,7 +611,9 @@ void TestDictionary::writer()
             translated(*engine, bytes(key));
         }
     }
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + ".itl";
+    // The program's name with its extension, if any, changed.
+    const QString name =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".itl";
     QCOMPARE(TLexaro2000::ItlFileName(), name);
     QCOMPARE(readFile(dir.filePath(name)), expected);
 }
@@ -618,7 +646,10 @@ void TestDictionary::writerFailureIsReported_data()
 {
     QTest::addColumn<bool>("removeDirectory");
     QTest::newRow("name taken by a directory") << false;
-    QTest::newRow("current directory removed") << true;
+    // Windows keeps a process's current directory.
+    if (QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows) {
+        QTest::newRow("current directory removed") << true;
+    }
 }
 
 void TestDictionary::writerFailureIsReported()
