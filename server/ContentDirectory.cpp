@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <filesystem>
 
 namespace {
 
@@ -50,8 +51,10 @@ std::optional<QByteArray> ContentDirectory::read(const std::string &name) const
         return std::nullopt;
     }
     std::optional<std::string> relative = name;
-    if (name.front() == '/') {
-        relative = relativeTo(name);
+    // Absolute as the system writes it: "/books/a.itl", on Windows "C:\Books\a.itl" too.
+    if (name.front() == '/' || std::filesystem::path(name).is_absolute()) {
+        relative = relativeTo(
+            platform::pathBytes(QDir::fromNativeSeparators(platform::pathFromBytes(name))));
     }
     if (!relative) {
         return std::nullopt;
