@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bus/InstanceLock.h"
 
+#include "WindowNames_p.h"
 #include "core/Exception.h"
 #include "core/LastError.h"
 
@@ -136,8 +137,8 @@ WindowHandle InstanceLock::announcedWindow(const std::string &, const std::strin
             const int length = ::GetClassNameA(window, name, int(sizeof name));
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
-            if (lowered(std::string(name, std::size_t(std::max(length, 0)))) ==
-                    lowered(wanted.className) &&
+            if (sameWindowName(std::string_view(name, std::size_t(std::max(length, 0))),
+                               wanted.className) &&
                 owner != ::GetCurrentProcessId() && executableNameOf(owner) == wanted.executable) {
                 wanted.found = window;
                 return FALSE;

@@ -6,6 +6,7 @@
 #include "BusReceiver_unix_p.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
+#include "WindowNames_p.h"
 #include "bus/BusWait.h"
 
 #include <algorithm>
@@ -91,13 +92,6 @@ std::optional<WindowDescriptor> readDescriptor(const BusDirectory &directory, Wi
 bool processIsGone(quint32 pid)
 {
     return pid == 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
-}
-
-bool equalIgnoringAsciiCase(const std::string &a, const std::string &b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Removes a window whose process has died. Checked again right before, because a new window
@@ -297,16 +291,15 @@ template <typename Predicate> WindowHandle findLiveWindow(Predicate wanted)
 WindowHandle findWindow(const std::string &className, const std::string &windowName)
 {
     return findLiveWindow([&](const WindowDescriptor &descriptor) {
-        return equalIgnoringAsciiCase(descriptor.className, className) &&
-               equalIgnoringAsciiCase(descriptor.windowName, windowName);
+        return sameWindowName(descriptor.className, className) &&
+               sameWindowName(descriptor.windowName, windowName);
     });
 }
 
 WindowHandle findWindowOfProcess(const std::string &className, quint32 processId)
 {
     return findLiveWindow([&](const WindowDescriptor &descriptor) {
-        return descriptor.processId == processId &&
-               equalIgnoringAsciiCase(descriptor.className, className);
+        return descriptor.processId == processId && sameWindowName(descriptor.className, className);
     });
 }
 
@@ -326,7 +319,7 @@ bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint3
     const BusDirectory directory;
     const auto descriptor = readDescriptor(directory, handle);
     if (!descriptor || descriptor->processId != processId ||
-        !equalIgnoringAsciiCase(descriptor->className, className)) {
+        !sameWindowName(descriptor->className, className)) {
         return false;
     }
     // The socket's listener, as the kernel tells it, must be the process the descriptor names.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bus/MessageBus.h"
 
+#include "WindowNames_p.h"
 #include "bus/BusWait.h"
 #include "core/Exception.h"
 #include "core/LastError.h"
@@ -26,13 +27,6 @@ WindowHandle fromHwnd(HWND window)
 
 // How deep sends to this thread's windows are nested inside one another's procedures.
 thread_local int servingDepth = 0;
-
-bool equalIgnoringAsciiCase(const std::string &a, const std::string &b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string classNameOf(HWND window)
 {
@@ -150,7 +144,7 @@ WindowHandle findWindowOfProcess(const std::string &className, quint32 processId
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
             if (owner == wanted.processId &&
-                equalIgnoringAsciiCase(classNameOf(window), wanted.className)) {
+                sameWindowName(classNameOf(window), wanted.className)) {
                 wanted.found = window;
                 return FALSE;
             }
@@ -172,8 +166,7 @@ bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint3
     }
     DWORD owner = 0;
     ::GetWindowThreadProcessId(toHwnd(handle), &owner);
-    return owner == DWORD(processId) &&
-           equalIgnoringAsciiCase(classNameOf(toHwnd(handle)), className);
+    return owner == DWORD(processId) && sameWindowName(classNameOf(toHwnd(handle)), className);
 }
 
 BoundedSend sendCopyDataWithin(WindowHandle target, WindowHandle wParam, quint32 dwData,
