@@ -159,27 +159,34 @@ quint64 Desktop::waitForWindow(const QString &title, int timeoutMs) const
         }
         QTest::qWait(50);
     }
+    qWarning() << "no window titled" << title << "among" << visibleWindows().values();
     return 0;
+}
+
+QMap<quint64, QString> Desktop::visibleWindows() const
+{
+    QMap<quint64, QString> windows;
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--name"), QStringLiteral(".")});
+    for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        windows.insert(window.toULongLong(),
+                       QString::fromUtf8(xdotoolBytes({QStringLiteral("getwindowname"), window})));
+    }
+    return windows;
 }
 
 quint64 Desktop::waitForTitle(const QString &title, int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QStringList seen;
+    QMap<quint64, QString> seen;
     while (!deadline.hasExpired()) {
-        seen.clear();
-        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"), QStringLiteral(".")});
-        for (const QString &window : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QByteArray name = xdotoolBytes({QStringLiteral("getwindowname"), window});
-            seen << QString::fromUtf8(name);
-            if (QString::fromUtf8(name) == title) {
-                return window.toULongLong();
-            }
+        seen = visibleWindows();
+        if (const quint64 window = seen.key(title)) {
+            return window;
         }
         QTest::qWait(50);
     }
-    qWarning() << "no window titled" << title << "among" << seen;
+    qWarning() << "no window titled" << title << "among" << seen.values();
     return 0;
 }
 

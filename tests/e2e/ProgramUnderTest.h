@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ public:
     // As waitForWindow, but by the UTF-8 title that the title bar shows: without the user's
     // locale on the machine the toolkit's older, locale-encoded window name is garbled.
     quint64 waitForTitle(const QString &title, int timeoutMs = 20000) const;
+    // The mapped windows and their UTF-8 titles.
+    QMap<quint64, QString> visibleWindows() const;
 
     // The window that the window manager names as active, and the one it stacks on top of
     // all others; 0 when it names none.
