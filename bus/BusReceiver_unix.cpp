@@ -3,9 +3,9 @@
 
 #include "AwaitedPeer_unix_p.h"
 #include "BusDirectory_unix_p.h"
+#include "BusWait_unix_p.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
-#include "bus/BusWait.h"
 #include "core/ErrorReport.h"
 #include "core/Exception.h"
 #include "core/LastError.h"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "bus/BusWait.h"
+#include "BusWait_unix_p.h"
 
 #include "BusReceiver_unix_p.h"
+#include "bus/MessageBus.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,8 +2,8 @@
 #include "bus/InstanceLock.h"
 
 #include "BusDirectory_unix_p.h"
+#include "BusWait_unix_p.h"
 #include "SocketIo_unix_p.h"
-#include "bus/BusWait.h"
 #include "core/Exception.h"
 #include "core/LastError.h"
 #include "core/UniqueFd.h"

@@ -70,8 +70,15 @@ bool isWindowOfProcess(WindowHandle handle, const std::string &className, quint3
 
 // A synchronous send: returns the receiver's result once its window procedure has run, or
 // nothing when the window does not exist, listens as another user or closed before
-// answering. While it waits, sends
-// that reach this process's own windows are served on this thread.
+// answering. While it waits, sends that reach this process's own windows are served on this
+// thread.
+//
+// A send served so may itself send and wait, one level deeper each time. Past
+// maxServingDepth levels a wait serves no send: one from a process that a send of this
+// thread waits on is refused (the sender sees the window close without a result), so a peer
+// that answers every send with another cannot nest a process until its stack runs out; any
+// other waits its turn, served once the nesting has unwound.
+inline constexpr int maxServingDepth = 32;
 std::optional<qint32> sendCopyData(WindowHandle target, WindowHandle wParam, quint32 dwData,
                                    const QByteArray &data);
 

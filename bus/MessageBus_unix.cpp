@@ -4,10 +4,10 @@
 #include "AwaitedPeer_unix_p.h"
 #include "BusDirectory_unix_p.h"
 #include "BusReceiver_unix_p.h"
+#include "BusWait_unix_p.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
 #include "WindowNames_p.h"
-#include "bus/BusWait.h"
 
 #include <algorithm>
 #include <cerrno>

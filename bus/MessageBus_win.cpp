@@ -2,7 +2,6 @@
 #include "bus/MessageBus.h"
 
 #include "WindowNames_p.h"
-#include "bus/BusWait.h"
 #include "core/Exception.h"
 #include "core/LastError.h"
 

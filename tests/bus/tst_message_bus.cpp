@@ -4,7 +4,6 @@
 #include "PeerProcess.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
-#include "bus/BusWait.h"
 #include "bus/MessageBus.h"
 #include "common/TestBusDirectory.h"
 #include "core/Exception.h"

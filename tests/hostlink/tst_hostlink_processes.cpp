@@ -6,7 +6,6 @@
 #include "PeerProcess.h"
 #include "SocketIo_unix_p.h"
 #include "WindowDescriptor_p.h"
-#include "bus/BusWait.h"
 #include "bus/InstanceLock.h"
 #include "bus/MessageBus.h"
 #include "core/UniqueFd.h"
