@@ -25,11 +25,6 @@ QString windowsPath(const char *unixPath)
     return QStringLiteral("Z:") + QString::fromLocal8Bit(unixPath).replace(u'/', u'\\');
 }
 
-HWND windowOf(quint32 handle)
-{
-    return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<qint32>(handle)));
-}
-
 // The host-link window of a process: the client class, owned by that process.
 HWND clientWindowOf(qint64 processId)
 {
@@ -112,7 +107,8 @@ public:
     QString waitForLine(const QString &prefix, int timeoutMs = 20000) const
     {
         QString found;
-        QTest::qWaitFor(
+        // A null line tells the caller that none came.
+        (void)QTest::qWaitFor(
             [&] {
                 for (const QString &line : lines()) {
                     if (line.startsWith(prefix)) {
